@@ -1,0 +1,34 @@
+// The failures of the DAF/SPK reader and their texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace pv {
+
+struct SpkIo {
+  std::string text;
+};
+struct SpkMalformed {
+  std::string text;
+};
+struct SpkUnsupportedSegmentType {
+  std::int32_t data_type;
+};
+struct SpkNoCoverage {
+  std::int32_t center;
+  std::int32_t target;
+  double et;  // TDB seconds past J2000
+};
+struct SpkNoSegment {
+  std::int32_t center;  // always 0: the chain search starts at the barycentre
+  std::int32_t target;
+};
+
+using SpkError =
+    std::variant<SpkIo, SpkMalformed, SpkUnsupportedSegmentType, SpkNoCoverage, SpkNoSegment>;
+
+std::string spk_error_message(const SpkError& error);
+
+}  // namespace pv

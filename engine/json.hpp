@@ -1,0 +1,131 @@
+// The engine's JSON: an insertion-ordered value tree, its reader, and the
+// writer that every result record uses.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace pv {
+
+struct JsonValue;
+struct JsonMember;
+
+using JsonArray = std::vector<JsonValue>;
+
+// Keys keep the order in which they were inserted; setting a key that is
+// already present replaces its value in place.
+struct JsonObject {
+  std::vector<JsonMember> members;
+
+  const JsonValue* find(std::string_view key) const;
+  JsonValue* find(std::string_view key);
+  void set(std::string key, JsonValue value);
+};
+
+struct JsonValue {
+  std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, JsonArray, JsonObject>
+      data = nullptr;
+
+  bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
+  const bool* as_bool() const { return std::get_if<bool>(&data); }
+  const std::string* as_string() const { return std::get_if<std::string>(&data); }
+  const JsonArray* as_array() const { return std::get_if<JsonArray>(&data); }
+  const JsonObject* as_object() const { return std::get_if<JsonObject>(&data); }
+  JsonObject* as_object() { return std::get_if<JsonObject>(&data); }
+  // An integer or float as a double.
+  std::optional<double> as_number() const;
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
+};
+
+// Reads one JSON text. A failure is "{message} at line {l} column {c}"; more
+// than 127 nested arrays and objects are refused ("recursion limit exceeded").
+std::expected<JsonValue, std::string> read_json(std::string_view text);
+
+// Appends compact JSON to a text buffer. Commas are placed automatically:
+// a key or value that follows a complete value gets one.
+class JsonWriter {
+ public:
+  explicit JsonWriter(std::string& out) : out_(out) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  void key(std::string_view name);
+
+  void null();
+  void boolean(bool v);
+  void integer(std::int64_t v);
+  void number(double v);  // non-finite as null
+  void string(std::string_view v);
+  void value(const JsonValue& v);
+
+  // One object member; a disengaged optional writes null.
+  void field(std::string_view name, double v) {
+    key(name);
+    number(v);
+  }
+  void field(std::string_view name, std::int64_t v) {
+    key(name);
+    integer(v);
+  }
+  void field(std::string_view name, int v) {
+    key(name);
+    integer(v);
+  }
+  void field(std::string_view name, unsigned v) {
+    key(name);
+    integer(v);
+  }
+  void field(std::string_view name, bool v) {
+    key(name);
+    boolean(v);
+  }
+  void field(std::string_view name, std::string_view v) {
+    key(name);
+    string(v);
+  }
+  void field(std::string_view name, const char* v) {
+    key(name);
+    string(v);
+  }
+  void field(std::string_view name, const std::string& v) {
+    key(name);
+    string(v);
+  }
+  void field(std::string_view name, const JsonValue& v) {
+    key(name);
+    value(v);
+  }
+  template <class T>
+  void field(std::string_view name, const std::optional<T>& v) {
+    if (v) {
+      field(name, *v);
+    } else {
+      key(name);
+      null();
+    }
+  }
+
+ private:
+  void separate();
+  void open(char c);
+  void close(char c);
+
+  std::string& out_;
+  bool needs_comma_ = false;
+};
+
+// The compact JSON text of a value.
+std::string write_json(const JsonValue& value);
+
+}  // namespace pv
