@@ -1,0 +1,30 @@
+// Angles in degrees: the one longitude normalisation and the separation of
+// two longitudes that every chart module shares.
+#pragma once
+
+#include <cmath>
+
+namespace pv {
+
+// Reduces a longitude into [0, 360) by the floating remainder: a zero result
+// (also -0) becomes +0 and a negative one gets 360 added. A tiny negative
+// remainder whose sum with 360 rounds to exactly 360 gives 0, so the result
+// never leaves the interval. NaN and infinities give NaN.
+inline double normalize_degrees(double x) {
+  double r = std::fmod(x, 360.0);
+  if (r == 0.0) return 0.0;
+  if (r < 0.0) {
+    r += 360.0;
+    if (r >= 360.0) return 0.0;
+  }
+  return r;
+}
+
+// The separation of two longitudes, in [0, 180]: |a - b| reduced modulo 360,
+// replaced by 360 minus itself when above 180.
+inline double separation_degrees(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), 360.0);
+  return d > 180.0 ? 360.0 - d : d;
+}
+
+}  // namespace pv
