@@ -1,0 +1,238 @@
+#include "binding.hpp"
+
+#include <cstring>
+#include <string_view>
+
+namespace pvpy {
+namespace {
+
+std::string callable_label(const CallableDescription& d) {
+  std::string label;
+  if (d.class_name) {
+    label += d.class_name;
+    label += '.';
+  }
+  label += d.name;
+  label += "()";
+  return label;
+}
+
+void raise_type_error(const std::string& message) { raise_text(PyExc_TypeError, message); }
+
+bool too_many_positional(const CallableDescription& d, Py_ssize_t nargs) {
+  std::string m = callable_label(d) + " takes ";
+  if (d.required == d.params.size()) {
+    m += std::to_string(d.params.size());
+  } else {
+    m += "from " + std::to_string(d.required) + " to " + std::to_string(d.params.size());
+  }
+  m += " positional arguments but " + std::to_string(nargs) + (nargs == 1 ? " was" : " were") +
+       " given";
+  raise_type_error(m);
+  return false;
+}
+
+bool missing_required(const CallableDescription& d, const Arguments& out) {
+  std::size_t names[kMaxParams];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < d.required; ++i)
+    if (!out.slot[i]) names[n++] = i;
+  if (n == 0) return true;
+  std::string m = callable_label(d) + " missing " + std::to_string(n) +
+                  " required positional " + (n == 1 ? "argument" : "arguments") + ": ";
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0) m += (n == 2) ? " and " : (k + 1 == n ? ", and " : ", ");
+    m += '\'';
+    m += d.params[names[k]];
+    m += '\'';
+  }
+  raise_type_error(m);
+  return false;
+}
+
+// The index of the parameter named by a keyword, or -1.
+int parameter_index(const CallableDescription& d, std::string_view keyword) {
+  for (std::size_t i = 0; i < d.params.size(); ++i)
+    if (keyword == d.params[i]) return static_cast<int>(i);
+  return -1;
+}
+
+std::string_view utf8_view(PyObject* text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+  if (!data) {
+    PyErr_Clear();  // a keyword with lone surrogates matches no parameter
+    return {};
+  }
+  return {data, static_cast<std::size_t>(size)};
+}
+
+bool is_numpy_bool(PyObject* value) {
+  PyTypeObject* type = Py_TYPE(value);
+  Ref module(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
+  if (!module) {
+    PyErr_Clear();
+    return false;
+  }
+  if (!PyUnicode_Check(module.get()) || utf8_view(module.get()) != "numpy") return false;
+  const std::string name = type_name_of(value);
+  return name == "bool_" || name == "bool";
+}
+
+bool not_an_instance(PyObject* value, const char* param, const char* expected) {
+  std::string m = value == Py_None ? "'None' is not an instance of '"
+                                   : "'" + type_name_of(value) + "' object is not an instance of '";
+  m += expected;
+  m += '\'';
+  raise_type_error(m);
+  add_parameter_note(param);
+  return false;
+}
+
+PyObject* create_internal_fault_type() {
+  return PyErr_NewExceptionWithDoc(
+      "pellinorvane_engine.InternalFault",
+      "An internal fault of the engine (a failed internal check).", PyExc_BaseException,
+      nullptr);
+}
+
+ProcessObject internal_fault;
+
+}  // namespace
+
+bool match_arguments(const CallableDescription& d, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kwnames, Arguments& out) {
+  if (static_cast<std::size_t>(nargs) > d.params.size()) return too_many_positional(d, nargs);
+  for (Py_ssize_t i = 0; i < nargs; ++i) out.slot[static_cast<std::size_t>(i)] = args[i];
+  const Py_ssize_t nkw = kwnames ? PyTuple_Size(kwnames) : 0;
+  for (Py_ssize_t k = 0; k < nkw; ++k) {
+    PyObject* keyword = PyTuple_GetItem(kwnames, k);
+    const std::string_view name = utf8_view(keyword);
+    const int index = parameter_index(d, name);
+    if (index < 0) {
+      raise_type_error(callable_label(d) + " got an unexpected keyword argument '" +
+                       std::string(name) + "'");
+      return false;
+    }
+    if (out.slot[static_cast<std::size_t>(index)]) {
+      raise_type_error(callable_label(d) + " got multiple values for argument '" +
+                       std::string(name) + "'");
+      return false;
+    }
+    out.slot[static_cast<std::size_t>(index)] = args[nargs + k];
+  }
+  return missing_required(d, out);
+}
+
+void add_parameter_note(const char* param) {
+  PyObject* exc = PyErr_GetRaisedException();
+  if (!exc) return;
+  const std::string note = std::string("while processing '") + param + "'";
+  Ref text(PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
+  Ref result(text ? PyObject_CallMethod(exc, "add_note", "O", text.get()) : nullptr);
+  // A failure to add the note must not replace the conversion's own error.
+  if (!result) PyErr_Clear();
+  PyErr_SetRaisedException(exc);
+}
+
+bool convert_float(PyObject* value, const char* param, double& out) {
+  out = PyFloat_AsDouble(value);
+  if (out == -1.0 && PyErr_Occurred()) {
+    add_parameter_note(param);
+    return false;
+  }
+  return true;
+}
+
+bool convert_bool(PyObject* value, const char* param, bool& out) {
+  if (value == Py_True || value == Py_False) {
+    out = value == Py_True;
+    return true;
+  }
+  if (is_numpy_bool(value)) {
+    const int truth = PyObject_IsTrue(value);
+    if (truth < 0) {
+      add_parameter_note(param);
+      return false;
+    }
+    out = truth == 1;
+    return true;
+  }
+  return not_an_instance(value, param, "bool");
+}
+
+bool convert_text(PyObject* value, const char* param, std::string& out) {
+  if (!PyUnicode_Check(value)) return not_an_instance(value, param, "str");
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(value, &size);
+  if (!data) {
+    add_parameter_note(param);
+    return false;
+  }
+  out.assign(data, static_cast<std::size_t>(size));
+  return true;
+}
+
+bool convert_i64(PyObject* value, const char* param, std::int64_t min, std::int64_t max,
+                 std::int64_t& out) {
+  Ref index(PyNumber_Index(value));
+  if (!index) {
+    add_parameter_note(param);
+    return false;
+  }
+  int overflow = 0;
+  const long long v = PyLong_AsLongLongAndOverflow(index.get(), &overflow);
+  if (v == -1 && PyErr_Occurred()) {
+    add_parameter_note(param);
+    return false;
+  }
+  if (overflow != 0 || v < min || v > max) {
+    raise_text(PyExc_OverflowError, "out of range integral type conversion attempted");
+    add_parameter_note(param);
+    return false;
+  }
+  out = v;
+  return true;
+}
+
+std::string type_name_of(PyObject* value) {
+  Ref name(PyType_GetName(Py_TYPE(value)));
+  if (!name) {
+    PyErr_Clear();
+    return "object";
+  }
+  return std::string(utf8_view(name.get()));
+}
+
+void raise_text(PyObject* type, const std::string& message) {
+  Ref text(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                "replace"));
+  if (text) PyErr_SetObject(type, text.get());
+}
+
+PyObject* ProcessObject::get(Create create) {
+  if (PyObject* ready = value_.load(std::memory_order_acquire)) return ready;
+  // Wait for the lock without the interpreter lock, so that a creator that
+  // lets other Python threads run meanwhile cannot deadlock against us.
+  if (!lock_.try_lock()) {
+    Py_BEGIN_ALLOW_THREADS lock_.lock();
+    Py_END_ALLOW_THREADS
+  }
+  std::lock_guard guard(lock_, std::adopt_lock);
+  PyObject* object = value_.load(std::memory_order_acquire);
+  if (!object) {
+    object = create();
+    if (object) value_.store(object, std::memory_order_release);
+  }
+  return object;
+}
+
+PyObject* internal_fault_type() { return internal_fault.get(create_internal_fault_type); }
+
+void raise_internal_fault(const char* message) {
+  PyObject* type = internal_fault_type();
+  if (!type) return;  // the creation failure is already pending
+  raise_text(type, message);
+}
+
+}  // namespace pvpy

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the engine's GoogleTest suite through CTest,
+# then one abi3 wheel of the module tested with pytest under Python 3.12
+# and 3.13.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/find_python.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+# Debian's own CMake when present (3.25 or later), else whatever is on PATH.
+if [ -x /usr/bin/cmake ]; then cmake=/usr/bin/cmake ctest=/usr/bin/ctest; else cmake=cmake ctest=ctest; fi
+
+echo "== engine tests"
+"$cmake" -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DPV_BUILD_MODULE=OFF -DPV_BUILD_TESTS=ON -DPV_BUILD_BENCH=ON
+"$cmake" --build build/tests -j "$jobs"
+"$ctest" --test-dir build/tests --output-on-failure -j "$jobs"
+
+echo "== module wheel (Python 3.12 limited API)"
+"$PY312" -m venv build/venv-build
+build/venv-build/bin/python -m pip install -q --upgrade pip
+rm -rf build/wheelhouse
+build/venv-build/bin/python -m pip wheel -q --no-deps -w build/wheelhouse .
+wheel=$(ls build/wheelhouse/pellinorvane_engine-*-cp312-abi3-*.whl)
+echo "built $wheel"
+
+for py in "$PY312" "$PY313"; do
+  version=$("$py" -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  echo "== module tests under Python $version"
+  venv="build/venv-$version"
+  "$py" -m venv "$venv"
+  "$venv/bin/python" -m pip install -q --upgrade pip
+  "$venv/bin/python" -m pip install -q pytest
+  "$venv/bin/python" -m pip install -q --force-reinstall --no-deps "$wheel"
+  (cd tests/python && "$root/$venv/bin/python" -m pytest -q -p no:cacheprovider .)
+done
