@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -284,6 +286,36 @@ TEST(OpenSpk, MissingFileGivesTheSystemText) {
   ASSERT_FALSE(spk);
   EXPECT_EQ(error_text(spk.error()), "SPK I/O error: No such file or directory");
   EXPECT_EQ(error_text(io_error_text(ENOENT)), "SPK I/O error: No such file or directory");
+}
+
+TEST(OpenSpk, ADirectoryGivesTheSystemText) {
+  auto spk = open_spk_path("/");
+  ASSERT_FALSE(spk);
+  EXPECT_EQ(error_text(spk.error()), "SPK I/O error: Is a directory");
+}
+
+TEST(OpenSpk, AFailedOpenClosesTheFile) {
+  const std::string path = testing::temp_kernel_path("closed");
+  std::vector<std::uint8_t> bytes = testing::write_spk(two_segment_kernel(true));
+  testing::put_i32(bytes, 12, 5, true);
+  testing::write_file(path, bytes);
+  auto file = open_kernel_file(path);
+  ::unlink(path.c_str());
+  ASSERT_TRUE(file);
+  const int fd = (*file)->fd;
+  ASSERT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC);
+  EXPECT_FALSE(open_spk(std::move(*file)));
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST(EvaluateSegment, APoisonedFileRefusesReads) {
+  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  ASSERT_TRUE(spk);
+  spk->file->poisoned = true;  // as left by a holder that unwound
+  auto state = evaluate_segment(*spk, spk->segments[0], 2451545.0, 0.5);
+  ASSERT_FALSE(state);
+  EXPECT_EQ(error_text(state.error()), "SPK I/O error: poisoned lock");
 }
 
 TEST(OpenSpk, OtherSegmentTypesOpenButDoNotEvaluate) {

@@ -1,6 +1,7 @@
 #include "spk_writer.hpp"
 
 #include <atomic>
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
