@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "angles.hpp"
 #include "pyfloat.hpp"
 
 namespace pv {
@@ -10,12 +11,6 @@ namespace {
 
 constexpr double kDefaultAspectOrb = 8.0;
 constexpr double kDefaultPlanetOrb = 5.0;
-
-// The separation of two longitudes in [0, 180]; NaN when either is not finite.
-double separation_of(double a, double b) {
-  const double d = std::fmod(std::fabs(a - b), 360.0);
-  return d > 180.0 ? 360.0 - d : d;
-}
 
 bool is_node_pair(std::string_view a, std::string_view b) {
   return (a == "North Node" && b == "South Node") || (a == "South Node" && b == "North Node");
@@ -140,7 +135,7 @@ Result<std::vector<Aspect>> chart_aspects(std::span<const PointLongitude> points
       const PointLongitude& a = points[i];
       const PointLongitude& b = points[j];
       if (is_node_pair(a.name, b.name)) continue;
-      const double separation = separation_of(a.longitude, b.longitude);
+      const double separation = separation_degrees(a.longitude, b.longitude);
       const Result<std::optional<AspectMatch>> match =
           walk_rows(orbs, point_orbs[i], point_orbs[j], separation);
       if (!match) return std::unexpected(match.error());
@@ -172,7 +167,7 @@ Result<std::vector<CrossAspect>> find_cross_aspects(std::span<const PointLongitu
       // A node with itself is still tried: a transit North Node aspects the
       // natal one.
       if (is_node_pair(o.name, b.name)) continue;
-      const double separation = separation_of(o.longitude, b.longitude);
+      const double separation = separation_degrees(o.longitude, b.longitude);
       const Result<std::optional<AspectMatch>> match =
           walk_rows(orbs, overlay_orb, base_orbs[j], separation);
       if (!match) return std::unexpected(match.error());

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "text.hpp"
+
 namespace pv {
 
 namespace {
@@ -36,40 +38,6 @@ JsonValue orb_table(const NamedOrb* first, const NamedOrb* last) {
   for (const NamedOrb* o = first; o != last; ++o)
     table.members.push_back({std::string(o->name), JsonValue{o->orb}});
   return JsonValue{std::move(table)};
-}
-
-// The characters with the Unicode White_Space property, UTF-8 encoded.
-constexpr std::string_view kWhiteSpace[] = {
-    "\t", "\n", "\v", "\f", "\r", " ",
-    "\xC2\x85",      // U+0085 next line
-    "\xC2\xA0",      // U+00A0 no-break space
-    "\xE1\x9A\x80",  // U+1680 ogham space mark
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
-    "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
-    "\xE2\x80\x8A",  // U+2000 to U+200A, the typographic spaces
-    "\xE2\x80\xA8",  // U+2028 line separator
-    "\xE2\x80\xA9",  // U+2029 paragraph separator
-    "\xE2\x80\xAF",  // U+202F narrow no-break space
-    "\xE2\x81\x9F",  // U+205F medium mathematical space
-    "\xE3\x80\x80",  // U+3000 ideographic space
-};
-
-std::size_t leading_white_space(std::string_view s) {
-  for (std::string_view w : kWhiteSpace)
-    if (s.starts_with(w)) return w.size();
-  return 0;
-}
-
-std::size_t trailing_white_space(std::string_view s) {
-  for (std::string_view w : kWhiteSpace)
-    if (s.ends_with(w)) return w.size();
-  return 0;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-  while (std::size_t n = leading_white_space(s)) s.remove_prefix(n);
-  while (std::size_t n = trailing_white_space(s)) s.remove_suffix(n);
-  return s;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -121,19 +89,15 @@ std::optional<double> parse_decimal(std::string_view s) {
   return negative ? -value : value;
 }
 
-// The number a text stands for, after trimming, lowering ASCII capitals and
-// removing underscores. Only ASCII letters make the words and literals below,
-// and the only non-ASCII character whose lower case is wholly ASCII is the
-// Kelvin sign (to "k"), which none of them holds, so full Unicode lower-casing
-// would accept exactly the same texts.
+// The number a text stands for, after trimming Unicode white space,
+// lower-casing and removing underscores. The words and literals are all
+// ASCII, and no non-ASCII capital lower-cases to ASCII letters of theirs
+// (U+0130 becomes "i" with a combining dot), so full lower-casing accepts
+// exactly the texts that lowering ASCII capitals alone would.
 std::optional<double> number_from_text(std::string_view text) {
-  const std::string_view trimmed = trim_white_space(text);
   std::string s;
-  s.reserve(trimmed.size());
-  for (char c : trimmed) {
-    if (c == '_') continue;
-    s += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (char c : unicode_lower(trim_unicode_space(text)))
+    if (c != '_') s += c;
   constexpr double inf = std::numeric_limits<double>::infinity();
   if (s == "inf" || s == "+inf" || s == "infinity" || s == "+infinity") return inf;
   if (s == "-inf" || s == "-infinity") return -inf;
