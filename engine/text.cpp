@@ -99,19 +99,13 @@ bool is_unicode_space(char32_t cp) {
          cp == 0x205F || cp == 0x3000;
 }
 
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_unicode_space(decode_utf8(text, next))) break;
-    begin = next;
-  }
-  // From the end: step back over continuation bytes to the start of the
-  // last character, and drop it while it is white space.
+std::string_view trim_end_unicode_space(std::string_view text) {
+  // Step back over continuation bytes to the start of the last character,
+  // and drop it while it is white space.
   std::size_t end = text.size();
-  while (end > begin) {
+  while (end > 0) {
     std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 &&
            end - start < 4) {
       --start;
     }
@@ -120,7 +114,17 @@ std::string_view trim_unicode_space(std::string_view text) {
     if (next != end || !is_unicode_space(cp)) break;
     end = start;
   }
-  return text.substr(begin, end - begin);
+  return text.substr(0, end);
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    if (!is_unicode_space(decode_utf8(text, next))) break;
+    begin = next;
+  }
+  return trim_end_unicode_space(text.substr(begin));
 }
 
 std::string unicode_lower(std::string_view text) {
@@ -137,6 +141,52 @@ std::string unicode_lower(std::string_view text) {
       out += "i\xCC\x87";  // full mapping: i with combining dot above
     } else {
       append_utf8(out, simple_lower(cp));
+    }
+  }
+  return out;
+}
+
+// UTF-8 with each maximal invalid subsequence replaced by one U+FFFD.
+std::string utf8_lossy(std::string_view bytes) {
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    std::size_t need;
+    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    std::size_t j = 1;
+    for (; j <= need && i + j < bytes.size(); ++j) {
+      const auto c = static_cast<std::uint8_t>(bytes[i + j]);
+      if (c < (j == 1 ? lo : 0x80) || c > (j == 1 ? hi : 0xBF)) break;
+    }
+    if (j > need) {
+      out.append(bytes.data() + i, need + 1);
+      i += need + 1;
+    } else {
+      out += kReplacement;
+      i += j;
     }
   }
   return out;

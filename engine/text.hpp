@@ -20,6 +20,9 @@ void append_utf8(std::string& out, char32_t cp);
 // Whether a code point has the Unicode White_Space property.
 bool is_unicode_space(char32_t cp);
 
+// The text without Unicode white space at its end.
+std::string_view trim_end_unicode_space(std::string_view text);
+
 // The text without Unicode white space at either end.
 std::string_view trim_unicode_space(std::string_view text);
 
@@ -31,5 +34,9 @@ std::string_view trim_unicode_space(std::string_view text);
 // the neighbouring letters, is not applied. Bytes that are not well-formed
 // UTF-8 are copied unchanged.
 std::string unicode_lower(std::string_view text);
+
+// Bytes read as UTF-8, each maximal invalid subsequence replaced by one
+// U+FFFD (as file names and kernel segment names are shown).
+std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace pv

@@ -67,6 +67,26 @@ std::string_view utf8_view(PyObject* text) {
   return {data, static_cast<std::size_t>(size)};
 }
 
+// Places one keyword argument; the first unknown name or repeated value
+// fails the call.
+bool assign_keyword(const CallableDescription& d, PyObject* keyword, PyObject* value,
+                    Arguments& out) {
+  const std::string_view name = utf8_view(keyword);
+  const int index = parameter_index(d, name);
+  if (index < 0) {
+    raise_type_error(callable_label(d) + " got an unexpected keyword argument '" +
+                     std::string(name) + "'");
+    return false;
+  }
+  if (out.slot[static_cast<std::size_t>(index)]) {
+    raise_type_error(callable_label(d) + " got multiple values for argument '" +
+                     std::string(name) + "'");
+    return false;
+  }
+  out.slot[static_cast<std::size_t>(index)] = value;
+  return true;
+}
+
 bool is_numpy_bool(PyObject* value) {
   PyTypeObject* type = Py_TYPE(value);
   Ref module(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
@@ -80,8 +100,13 @@ bool is_numpy_bool(PyObject* value) {
 }
 
 bool not_an_instance(PyObject* value, const char* param, const char* expected) {
-  std::string m = value == Py_None ? "'None' is not an instance of '"
-                                   : "'" + type_name_of(value) + "' object is not an instance of '";
+  std::string m = "'";
+  if (value == Py_None) {
+    m += "None' is not an instance of '";
+  } else {
+    m += type_name_of(value);
+    m += "' object is not an instance of '";
+  }
   m += expected;
   m += '\'';
   raise_type_error(m);
@@ -105,21 +130,24 @@ bool match_arguments(const CallableDescription& d, PyObject* const* args, Py_ssi
   if (static_cast<std::size_t>(nargs) > d.params.size()) return too_many_positional(d, nargs);
   for (Py_ssize_t i = 0; i < nargs; ++i) out.slot[static_cast<std::size_t>(i)] = args[i];
   const Py_ssize_t nkw = kwnames ? PyTuple_Size(kwnames) : 0;
-  for (Py_ssize_t k = 0; k < nkw; ++k) {
-    PyObject* keyword = PyTuple_GetItem(kwnames, k);
-    const std::string_view name = utf8_view(keyword);
-    const int index = parameter_index(d, name);
-    if (index < 0) {
-      raise_type_error(callable_label(d) + " got an unexpected keyword argument '" +
-                       std::string(name) + "'");
-      return false;
-    }
-    if (out.slot[static_cast<std::size_t>(index)]) {
-      raise_type_error(callable_label(d) + " got multiple values for argument '" +
-                       std::string(name) + "'");
-      return false;
-    }
-    out.slot[static_cast<std::size_t>(index)] = args[nargs + k];
+  for (Py_ssize_t k = 0; k < nkw; ++k)
+    if (!assign_keyword(d, PyTuple_GetItem(kwnames, k), args[nargs + k], out)) return false;
+  return missing_required(d, out);
+}
+
+bool match_tuple_arguments(const CallableDescription& d, PyObject* args, PyObject* kwargs,
+                           Arguments& out) {
+  const Py_ssize_t nargs = PyTuple_Size(args);
+  if (nargs < 0) return false;
+  if (static_cast<std::size_t>(nargs) > d.params.size()) return too_many_positional(d, nargs);
+  for (Py_ssize_t i = 0; i < nargs; ++i)
+    out.slot[static_cast<std::size_t>(i)] = PyTuple_GetItem(args, i);
+  if (kwargs) {
+    Py_ssize_t pos = 0;
+    PyObject* key;
+    PyObject* value;
+    while (PyDict_Next(kwargs, &pos, &key, &value))
+      if (!assign_keyword(d, key, value, out)) return false;
   }
   return missing_required(d, out);
 }

@@ -43,6 +43,11 @@ struct Arguments {
 bool match_arguments(const CallableDescription& d, PyObject* const* args, Py_ssize_t nargs,
                      PyObject* kwnames, Arguments& out);
 
+// The same for a tuple of positional arguments and a dict of keywords (the
+// type's new slot).
+bool match_tuple_arguments(const CallableDescription& d, PyObject* args, PyObject* kwargs,
+                           Arguments& out);
+
 // Adds the note "while processing '{param}'" to the pending exception.
 void add_parameter_note(const char* param);
 
@@ -88,6 +93,13 @@ class ProcessObject {
 // The exception raised for internal faults; derives from BaseException.
 PyObject* internal_fault_type();
 void raise_internal_fault(const char* message);
+
+using FastWithKeywords = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
+// A fast-call-with-keywords entry as the PyMethodDef field type.
+inline PyCFunction fast_method(FastWithKeywords f) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
 
 // Runs the body of a C entry: a C++ exception escaping it becomes a Python
 // exception (MemoryError, or the internal fault) so nothing unwinds into

@@ -6,8 +6,6 @@
 namespace pvpy {
 namespace {
 
-using FastWithKeywords = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
-
 constexpr const char* kJulianDayParams[] = {"moment"};
 constexpr CallableDescription kJulianDay{"julian_day", nullptr, kJulianDayParams, 1};
 
@@ -21,10 +19,8 @@ PyObject* julian_day(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
   });
 }
 
-PyCFunction fast_entry(FastWithKeywords f) { return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)); }
-
 PyMethodDef functions[] = {
-    {"julian_day", fast_entry(julian_day), METH_FASTCALL | METH_KEYWORDS,
+    {"julian_day", fast_method(julian_day), METH_FASTCALL | METH_KEYWORDS,
      "julian_day(moment)\n--\n\nJulian day of a moment, as the chart calculation uses it."},
 };
 

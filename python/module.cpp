@@ -2,6 +2,7 @@
 #include <Python.h>
 
 #include "binding.hpp"
+#include "engine_type.hpp"
 #include "errors.hpp"
 #include "functions.hpp"
 
@@ -30,6 +31,7 @@ bool add_to_module(PyObject* module, const char* name, PyObject* value) {
 
 int populate_module(PyObject* module) {
   if (!add_to_module(module, "__version__", PyUnicode_FromString("0.0.12"))) return -1;
+  if (!add_to_module(module, "Engine", Py_XNewRef(engine_type()))) return -1;
   Ref module_name(PyUnicode_FromString("pellinorvane_engine"));
   if (!module_name) return -1;
   for (PyMethodDef& def : module_functions()) {

@@ -1,5 +1,7 @@
 #include "spk.hpp"
 
+#include "../text.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,77 +126,10 @@ SpkResult<std::pair<std::uint64_t, std::uint64_t>> word_span(std::uint64_t addre
   return std::pair{offset, length};
 }
 
-bool is_unicode_white_space(std::uint32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// UTF-8 with each maximal invalid subsequence replaced by one U+FFFD.
-std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
-  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t b = bytes[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    std::size_t need;
-    std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j <= need && i + j < bytes.size(); ++j) {
-      const std::uint8_t c = bytes[i + j];
-      if (c < (j == 1 ? lo : 0x80) || c > (j == 1 ? hi : 0xBF)) break;
-    }
-    if (j > need) {
-      out.append(reinterpret_cast<const char*>(bytes.data() + i), need + 1);
-      i += need + 1;
-    } else {
-      out += kReplacement;
-      i += j;
-    }
-  }
-  return out;
-}
-
-// Removes trailing Unicode white space from valid UTF-8 text.
-void trim_end_white_space(std::string& text) {
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
-    const auto lead = static_cast<std::uint8_t>(text[start]);
-    std::uint32_t c = lead < 0x80 ? lead : lead < 0xE0 ? lead & 0x1F : lead < 0xF0 ? lead & 0x0F
-                                                                                 : lead & 0x07;
-    for (std::size_t k = start + 1; k < text.size(); ++k)
-      c = (c << 6) | (static_cast<std::uint8_t>(text[k]) & 0x3F);
-    if (!is_unicode_white_space(c)) return;
-    text.erase(start);
-  }
-}
-
 std::string segment_name(std::span<const std::uint8_t> bytes) {
-  std::string name = decode_utf8_lossy(bytes);
-  trim_end_white_space(name);
-  return name;
+  const std::string name = utf8_lossy(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return std::string(trim_end_unicode_space(name));
 }
 
 bool has_directory(std::int32_t data_type) { return data_type == 2 || data_type == 3; }

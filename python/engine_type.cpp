@@ -1,0 +1,183 @@
+#include "engine_type.hpp"
+
+#include <string>
+#include <vector>
+
+#include "binding.hpp"
+#include "errors.hpp"
+#include "kernel_loading.hpp"
+
+namespace pvpy {
+namespace {
+
+EngineObject* as_engine(PyObject* self) { return reinterpret_cast<EngineObject*>(self); }
+
+bool refuse_kernels(const std::string& message) {
+  raise_text(PyExc_TypeError, message);
+  add_parameter_note("kernels");
+  return false;
+}
+
+// One path through the file-system path protocol; it must come out as str.
+bool path_of(PyObject* item, std::vector<std::string>& paths) {
+  Ref path(PyOS_FSPath(item));
+  if (!path) return false;
+  if (!PyUnicode_Check(path.get())) {
+    raise_text(PyExc_TypeError,
+               "'" + type_name_of(path.get()) + "' object is not an instance of 'str'");
+    return false;
+  }
+  // The file system's own encoding, so that undecodable names still open.
+  Ref bytes(PyUnicode_EncodeFSDefault(path.get()));
+  if (!bytes) return false;
+  char* data = nullptr;
+  Py_ssize_t size = 0;
+  if (PyBytes_AsStringAndSize(bytes.get(), &data, &size) < 0) return false;
+  paths.emplace_back(data, static_cast<std::size_t>(size));
+  return true;
+}
+
+// The kernel list: a sequence (not a lone text) of paths, taken in order.
+bool kernel_paths(PyObject* kernels, std::vector<std::string>& paths) {
+  if (PyUnicode_Check(kernels))
+    return refuse_kernels("a text cannot be taken as the list of kernel paths");
+  if (!PySequence_Check(kernels))
+    return refuse_kernels("'" + type_name_of(kernels) + "' object is not an instance of 'Sequence'");
+  const Py_ssize_t hint = PySequence_Size(kernels);
+  if (hint < 0) {
+    PyErr_Clear();
+  } else {
+    paths.reserve(static_cast<std::size_t>(hint));
+  }
+  Ref iterator(PyObject_GetIter(kernels));
+  if (!iterator) {
+    add_parameter_note("kernels");
+    return false;
+  }
+  while (Ref item{PyIter_Next(iterator.get())}) {
+    if (!path_of(item.get(), paths)) {
+      add_parameter_note("kernels");
+      return false;
+    }
+  }
+  if (PyErr_Occurred()) {
+    add_parameter_note("kernels");
+    return false;
+  }
+  return true;
+}
+
+constexpr const char* kNewParams[] = {"kernels"};
+constexpr CallableDescription kNew{"__new__", "Engine", kNewParams, 1};
+
+PyObject* engine_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_tuple_arguments(kNew, args, kwargs, a)) return nullptr;
+    std::vector<std::string> paths;
+    if (!kernel_paths(a[0], paths)) return nullptr;
+    std::expected<pv::KernelSet, std::string> loaded;
+    {
+      GilRelease released;
+      loaded = load_kernels(paths);
+    }
+    if (!loaded) return new_engine_error(loaded.error());
+    auto* kernels = new pv::KernelSet(std::move(*loaded));
+    PyObject* self = PyType_GenericAlloc(type, 0);
+    if (!self) {
+      delete kernels;
+      return nullptr;
+    }
+    as_engine(self)->kernels = kernels;
+    return self;
+  });
+}
+
+void engine_dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  delete as_engine(self)->kernels;
+  auto free_slot = reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free));
+  free_slot(self);
+  Py_DECREF(type);
+}
+
+PyObject* engine_kernels(PyObject* self, void*) {
+  return guarded([&]() -> PyObject* {
+    const auto& kernels = as_engine(self)->kernels->kernels;
+    Ref list(PyList_New(static_cast<Py_ssize_t>(kernels.size())));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < kernels.size(); ++i) {
+      const pv::Kernel& k = kernels[i];
+      PyObject* item = Py_BuildValue("(s#dd)", k.name.data(), static_cast<Py_ssize_t>(k.name.size()),
+                                     k.first_jd, k.last_jd);
+      if (!item) return nullptr;
+      PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return list.release();
+  });
+}
+
+PyObject* engine_coverage(PyObject* self, void*) {
+  return guarded([&]() -> PyObject* {
+    const auto coverage = pv::kernel_coverage(*as_engine(self)->kernels);
+    if (!coverage) Py_RETURN_NONE;
+    return Py_BuildValue("(dd)", coverage->first, coverage->second);
+  });
+}
+
+constexpr const char* kSupportsParams[] = {"jd"};
+constexpr CallableDescription kSupports{"supports", "Engine", kSupportsParams, 1};
+
+PyObject* engine_supports(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kSupports, args, nargs, kwnames, a)) return nullptr;
+    double jd = 0.0;
+    if (!convert_float(a[0], "jd", jd)) return nullptr;
+    return PyBool_FromLong(pv::find_kernel(*as_engine(self)->kernels, jd) != nullptr);
+  });
+}
+
+PyGetSetDef engine_properties[] = {
+    {"kernels", engine_kernels, nullptr,
+     "Loaded kernels as (name, first JD, last JD), in preference order.", nullptr},
+    {"coverage", engine_coverage, nullptr,
+     "Combined (first JD, last JD) span of the loaded kernels, or None.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMethodDef engine_methods[] = {
+    {"supports", fast_method(engine_supports), METH_FASTCALL | METH_KEYWORDS,
+     "supports($self, jd)\n--\n\nWhether a loaded kernel covers this UT Julian date."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyType_Slot engine_slots[] = {
+    {Py_tp_doc, const_cast<char*>(
+                    "Engine(kernels)\n--\n\nChart calculator over a set of JPL kernels.\n\n"
+                    "`Engine([\"de440s.bsp\", \"de441_part-1.bsp\"])` loads the kernels in "
+                    "preference order:\neach date is computed with the first kernel that "
+                    "covers it.")},
+    {Py_tp_new, reinterpret_cast<void*>(engine_new)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(engine_dealloc)},
+    {Py_tp_getset, engine_properties},
+    {Py_tp_methods, engine_methods},
+    {0, nullptr},
+};
+
+// Not a base type, no __dict__, no weak references, immutable.
+PyType_Spec engine_type_shape = {
+    "pellinorvane_engine.Engine", sizeof(EngineObject), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, engine_slots,
+};
+
+PyObject* create_engine_type() { return PyType_FromSpec(&engine_type_shape); }
+
+ProcessObject engine_type_object;
+
+}  // namespace
+
+PyObject* engine_type() { return engine_type_object.get(create_engine_type); }
+
+}  // namespace pvpy
