@@ -42,18 +42,30 @@ constexpr std::array<SignRule, 12> sign_rules{{
 
 // Triplicity lords by element: the day lord, the night lord and, under
 // Dorothean, the participating lord that serves both sects.
-constexpr std::array<std::array<std::string_view, 2>, 4> lilly_triplicity{{
-    {"Sun", "Jupiter"},
-    {"Venus", "Moon"},
-    {"Saturn", "Mercury"},
-    {"Mars", "Mars"},
+constexpr std::array<std::array<Planet, 2>, 4> lilly_triplicity{{
+    {sun, jupiter},
+    {venus, moon},
+    {saturn, mercury},
+    {mars, mars},
 }};
-constexpr std::array<std::array<std::string_view, 3>, 4> dorothean_triplicity{{
-    {"Sun", "Jupiter", "Saturn"},
-    {"Venus", "Moon", "Mars"},
-    {"Saturn", "Mercury", "Jupiter"},
-    {"Venus", "Mars", "Moon"},
+constexpr std::array<std::array<Planet, 3>, 4> dorothean_triplicity{{
+    {sun, jupiter, saturn},
+    {venus, moon, mars},
+    {saturn, mercury, jupiter},
+    {venus, mars, moon},
 }};
+
+// The same lords by name, for the reported lords of a place.
+template <std::size_t N>
+constexpr auto lord_names(const std::array<std::array<Planet, N>, 4>& table) {
+  std::array<std::array<std::string_view, N>, 4> names{};
+  for (std::size_t e = 0; e < 4; ++e) {
+    for (std::size_t i = 0; i < N; ++i) names[e][i] = planet_name(table[e][i]);
+  }
+  return names;
+}
+constexpr auto lilly_triplicity_names = lord_names(lilly_triplicity);
+constexpr auto dorothean_triplicity_names = lord_names(dorothean_triplicity);
 
 // A bound runs from the previous end (0 for the first) up to, not including,
 // its own end degree.
@@ -150,10 +162,14 @@ Place place_of(double longitude) {
   return {s, l - 30.0 * static_cast<double>(s)};
 }
 
-std::span<const std::string_view> triplicity_lords(Element element, DignityScheme scheme) {
-  if (scheme == DignityScheme::dorothean) return dorothean_triplicity[element];
-  return lilly_triplicity[element];
-}
+// The rulers of one place, as planets.
+struct PlaceRulers {
+  Planet domicile;
+  Planet exaltation;  // no_planet when the sign has none
+  Element element;
+  Planet bound;
+  Planet face;
+};
 
 Planet bound_ruler(const Place& place, DignityScheme scheme) {
   const SignBounds& bounds = scheme == DignityScheme::dorothean ? egyptian_bounds[place.sign]
@@ -165,19 +181,52 @@ Planet bound_ruler(const Place& place, DignityScheme scheme) {
 }
 
 Planet face_ruler(const Place& place) {
-  std::size_t k = place.degree >= 20.0 ? 2 : place.degree >= 10.0 ? 1 : 0;
+  // The degree lies in [0, 30): the face index is its tens, 0 to 2.
+  const std::size_t k = place.degree >= 20.0 ? 2 : place.degree >= 10.0 ? 1 : 0;
   return static_cast<Planet>((3 * place.sign + k + 2) % 7);
 }
 
-SignLords lords_of(const Place& place, DignityScheme scheme) {
+PlaceRulers rulers_of(const Place& place, DignityScheme scheme) {
   const SignRule& rule = sign_rules[place.sign];
+  return {rule.domicile, rule.exaltation, rule.element, bound_ruler(place, scheme),
+          face_ruler(place)};
+}
+
+bool is_triplicity_lord(Planet p, Element element, DignityScheme scheme) {
+  if (scheme == DignityScheme::dorothean) {
+    for (Planet lord : dorothean_triplicity[element]) {
+      if (lord == p) return true;
+    }
+    return false;
+  }
+  for (Planet lord : lilly_triplicity[element]) {
+    if (lord == p) return true;
+  }
+  return false;
+}
+
+SignLords lords_of(const PlaceRulers& r, DignityScheme scheme) {
   SignLords lords;
-  lords.domicile = planet_name(rule.domicile);
-  if (rule.exaltation != no_planet) lords.exaltation = planet_name(rule.exaltation);
-  lords.triplicity = triplicity_lords(rule.element, scheme);
-  lords.bound = planet_name(bound_ruler(place, scheme));
-  lords.face = planet_name(face_ruler(place));
+  lords.domicile = planet_name(r.domicile);
+  if (r.exaltation != no_planet) lords.exaltation = planet_name(r.exaltation);
+  if (scheme == DignityScheme::dorothean) {
+    lords.triplicity = dorothean_triplicity_names[r.element];
+  } else {
+    lords.triplicity = lilly_triplicity_names[r.element];
+  }
+  lords.bound = planet_name(r.bound);
+  lords.face = planet_name(r.face);
   return lords;
+}
+
+DignityWords words_of(Planet p, const PlaceRulers& r, DignityScheme scheme) {
+  DignityWords out;
+  if (p == no_planet) return out;
+  // Bits in the order of dignity_word_names.
+  out.flags = static_cast<std::uint8_t>((r.domicile == p) << 0 | (r.exaltation == p) << 1 |
+                                        is_triplicity_lord(p, r.element, scheme) << 2 |
+                                        (r.bound == p) << 3 | (r.face == p) << 4);
+  return out;
 }
 
 const PlanetRule* planet_rule_of(std::string_view name) {
@@ -185,13 +234,6 @@ const PlanetRule* planet_rule_of(std::string_view name) {
     if (planet_name(rule.planet) == name) return &rule;
   }
   return nullptr;
-}
-
-bool contains(std::span<const std::string_view> names, std::string_view name) {
-  for (std::string_view n : names) {
-    if (n == name) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -246,25 +288,24 @@ std::optional<std::string_view> solar_phase_of(std::string_view planet, double l
 }
 
 SignLords sign_lords(double longitude, DignityScheme scheme) {
-  return lords_of(place_of(longitude), scheme);
+  return lords_of(rulers_of(place_of(longitude), scheme), scheme);
 }
 
 bool DignityWords::contains(std::string_view word) const {
-  for (std::string_view w : *this) {
-    if (w == word) return true;
+  for (std::size_t i = 0; i < dignity_word_names.size(); ++i) {
+    if (dignity_word_names[i] == word) return (flags >> i & 1u) != 0;
   }
   return false;
 }
 
 DignityWords dignities_at(std::string_view planet, double longitude, DignityScheme scheme) {
-  const SignLords lords = sign_lords(longitude, scheme);
-  DignityWords out;
-  auto add = [&out](std::string_view word) { out.words[out.count++] = word; };
-  if (lords.domicile == planet) add("domicile");
-  if (lords.exaltation && *lords.exaltation == planet) add("exaltation");
-  if (contains(lords.triplicity, planet)) add("triplicity");
-  if (lords.bound == planet) add("bound");
-  if (lords.face == planet) add("face");
+  return words_of(planet_of(planet), rulers_of(place_of(longitude), scheme), scheme);
+}
+
+std::array<DignityWords, 7> dignities_of_planets_at(double longitude, DignityScheme scheme) {
+  const PlaceRulers r = rulers_of(place_of(longitude), scheme);
+  std::array<DignityWords, 7> out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = words_of(static_cast<Planet>(i), r, scheme);
   return out;
 }
 
@@ -312,17 +353,21 @@ std::optional<PlanetCondition> planet_condition(std::string_view name, double lo
   }
 
   const Place place = place_of(longitude);
+  const PlaceRulers r = rulers_of(place, scheme);
   EssentialDignity& e = c.essential;
-  e.lords = lords_of(place, scheme);
-  const std::string_view planet = planet_name(p);
-  e.domicile = e.lords.domicile == planet;
-  e.exaltation = e.lords.exaltation && *e.lords.exaltation == planet;
-  const auto& trip = e.lords.triplicity;
-  const std::string_view sect_lord = diurnal ? trip[0] : trip[1];
-  e.triplicity = sect_lord == planet ||
-                 (scheme == DignityScheme::dorothean && trip.size() > 2 && trip[2] == planet);
-  e.bound = e.lords.bound == planet;
-  e.face = e.lords.face == planet;
+  e.lords = lords_of(r, scheme);
+  e.domicile = r.domicile == p;
+  e.exaltation = r.exaltation == p;
+  // Triplicity by the chart's sect: the day or night lord, and under
+  // Dorothean also the participating lord, who serves both.
+  if (scheme == DignityScheme::dorothean) {
+    const auto& lords = dorothean_triplicity[r.element];
+    e.triplicity = lords[diurnal ? 0 : 1] == p || lords[2] == p;
+  } else {
+    e.triplicity = lilly_triplicity[r.element][diurnal ? 0 : 1] == p;
+  }
+  e.bound = r.bound == p;
+  e.face = r.face == p;
 
   const SignRule& opposite = sign_rules[opposite_sign(place.sign)];
   e.detriment = opposite.domicile == p;
@@ -332,7 +377,7 @@ std::optional<PlanetCondition> planet_condition(std::string_view name, double lo
             5 * e.detriment - 4 * e.fall - 5 * e.peregrine;
 
   c.above_horizon = normalize_degrees(longitude - ascendant_longitude) >= 180.0;
-  c.solar_phase = solar_phase_of(planet, longitude, sun_longitude);
+  c.solar_phase = solar_phase_of(planet_name(p), longitude, sun_longitude);
   return c;
 }
 

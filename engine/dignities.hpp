@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -56,19 +58,53 @@ SignLords sign_lords(double longitude, DignityScheme scheme);
 
 // The dignity words a planet holds at a longitude, in the order "domicile",
 // "exaltation", "triplicity" (any of the lords, whatever the sect), "bound",
-// "face". A fixed-capacity list: no allocation.
-struct DignityWords {
-  std::array<std::string_view, 5> words{};
-  std::size_t count = 0;
+// "face". Kept as a set of flags, so a list costs no allocation; iterating
+// gives the words in that order.
+inline constexpr std::array<std::string_view, 5> dignity_word_names{
+    "domicile", "exaltation", "triplicity", "bound", "face"};
 
-  const std::string_view* begin() const { return words.data(); }
-  const std::string_view* end() const { return words.data() + count; }
-  std::size_t size() const { return count; }
-  bool empty() const { return count == 0; }
+struct DignityWords {
+  std::uint8_t flags = 0;  // bit i set: dignity_word_names[i] is held
+
+  class iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(std::uint8_t flags, unsigned i) : flags_(flags), i_(i) { skip(); }
+    std::string_view operator*() const { return dignity_word_names[i_]; }
+    iterator& operator++() {
+      ++i_;
+      skip();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    void skip() {
+      while (i_ < dignity_word_names.size() && !(flags_ >> i_ & 1u)) ++i_;
+    }
+    std::uint8_t flags_ = 0;
+    unsigned i_ = 0;
+  };
+
+  iterator begin() const { return {flags, 0}; }
+  iterator end() const { return {flags, static_cast<unsigned>(dignity_word_names.size())}; }
+  std::size_t size() const { return static_cast<std::size_t>(std::popcount(flags)); }
+  bool empty() const { return flags == 0; }
   bool contains(std::string_view word) const;
 };
 
 DignityWords dignities_at(std::string_view planet, double longitude, DignityScheme scheme);
+
+// The dignity words of each of the seven planets, in Chaldean order, at one
+// longitude: for callers that test several planets against one place.
+std::array<DignityWords, 7> dignities_of_planets_at(double longitude, DignityScheme scheme);
 
 // A chart is diurnal when the normalised (Sun - Ascendant) is at least 180,
 // that is with the Sun in houses 7 to 12.
