@@ -256,7 +256,19 @@ TEST(DignitiesAt, ListsWordsInOrder) {
     EXPECT_EQ(words(dignities_at(c.planet, c.longitude, c.scheme)), c.expected)
         << c.planet << " at " << c.longitude;
   }
+  // The words of all seven at one place agree with the words of each.
+  for (double lon : {5.0, 145.0, 215.0, 345.0, -1e-15}) {
+    for (DignityScheme scheme : {lilly, doro}) {
+      const auto all = dignities_of_planets_at(lon, scheme);
+      for (std::size_t k = 0; k < chaldean_order.size(); ++k) {
+        EXPECT_EQ(words(all[k]), words(dignities_at(chaldean_order[k], lon, scheme)))
+            << chaldean_order[k] << " at " << lon;
+      }
+    }
+  }
+  EXPECT_EQ(dignities_at("Mars", 215.0, lilly).size(), 4u);
   EXPECT_TRUE(dignities_at("Mars", 5.0, lilly).contains("face"));
+  EXPECT_FALSE(dignities_at("Mars", 5.0, lilly).contains("Face"));
   EXPECT_FALSE(dignities_at("Mars", 5.0, lilly).contains("bound"));
 }
 
