@@ -11,7 +11,18 @@ namespace pv {
 // remainder whose sum with 360 rounds to exactly 360 gives 0, so the result
 // never leaves the interval. NaN and infinities give NaN.
 inline double normalize_degrees(double x) {
-  double r = std::fmod(x, 360.0);
+  // The common ranges skip the library remainder; each branch gives exactly
+  // what fmod gives (x - 360 is exact for x in [360, 720)).
+  double r;
+  if (x >= 0.0 && x < 360.0) {
+    r = x;
+  } else if (x >= 360.0 && x < 720.0) {
+    r = x - 360.0;
+  } else if (x > -360.0 && x < 0.0) {
+    r = x;
+  } else {
+    r = std::fmod(x, 360.0);
+  }
   if (r == 0.0) return 0.0;
   if (r < 0.0) {
     r += 360.0;
