@@ -264,6 +264,41 @@ TEST(EarthOrientation, SiderealTimesStayInsideTheDay) {
   }
 }
 
+TEST(EarthOrientation, ApparentTimeJustBelowMidnightIsZeroNotTwentyFour) {
+  // Near GMST 0.004 h, step the nutation in longitude across the point where
+  // GAST wraps: a sum a hair below 0 must come back as 0, never as 24.
+  const TimeScales ts{2451545.0, 0.0, 0.0, 0.2205};
+  auto gast = [&](double dpsi) { return earth_orientation(ts, dpsi, 0.0).gast_hours; };
+  double lo = -3e-3, hi = 0.0;  // gast(lo) is near 24, gast(hi) near 0
+  ASSERT_GT(gast(lo), 12.0);
+  ASSERT_LT(gast(hi), 12.0);
+  for (int i = 0; i < 200 && std::nextafter(lo, hi) < hi; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (gast(mid) > 12.0 ? lo : hi) = mid;
+  }
+  // Sums in (-1.8e-15, 0) h, which 24 added would round to 24, span some
+  // thousands of steps of dpsi just above lo.
+  int zeros = 0;
+  double dpsi = lo;
+  for (int i = 0; i < 2000; ++i) dpsi = std::nextafter(dpsi, -1.0);
+  for (int i = 0; i < 10000; ++i, dpsi = std::nextafter(dpsi, 1.0)) {
+    const double g = gast(dpsi);
+    EXPECT_GE(g, 0.0);
+    EXPECT_LT(g, 24.0);
+    zeros += g == 0.0;
+  }
+  EXPECT_GT(zeros, 0);
+}
+
+TEST(EarthOrientation, NonFiniteInputsGiveNaNWithoutFailing) {
+  const Nutation n = nutation_iau2000(std::nan(""), 678, true);
+  EXPECT_TRUE(std::isnan(n.dpsi));
+  EXPECT_TRUE(std::isnan(equinox_complementary_terms(INFINITY)));
+  const EarthOrientation eo = earth_orientation({std::nan(""), 0.0, 0.0, 0.0}, 0.0, 0.0);
+  EXPECT_TRUE(std::isnan(eo.gmst_hours));
+  EXPECT_TRUE(std::isnan(eo.gast_hours));
+}
+
 TEST(EarthOrientation, RotatesVectors) {
   const EarthOrientation eo = earth_orientation({2451545.0, 0.0, 0.0, 0.0}, 0.0, 0.0);
   // The GCRS pole lies at the ecliptic latitude 90 - eps0, but for the frame
