@@ -105,6 +105,9 @@ Result<std::optional<AspectMatch>> walk_rows(const AspectOrbs& orbs, const OrbVa
         else
           t = t * row.weight;
       }
+      // Rounding to 2 decimals moves t by at most 0.005, so a deviation
+      // clearly beyond t is no match whatever the rounding gives.
+      if (std::fabs(separation - row.angle) > t + 0.01) continue;
       allowed = round_to_decimals(t, 2);
     }
     const double deviation = std::fabs(separation - row.angle);
@@ -130,6 +133,7 @@ Result<std::vector<Aspect>> chart_aspects(std::span<const PointLongitude> points
   for (const PointLongitude& p : points) point_orbs.push_back(planet_orb(orbs, p.name));
 
   std::vector<Aspect> aspects;
+  aspects.reserve(4 * points.size());  // a chart of n points has about 2.5 n aspects
   for (std::size_t i = 0; i < points.size(); ++i) {
     for (std::size_t j = i + 1; j < points.size(); ++j) {
       const PointLongitude& a = points[i];
@@ -141,9 +145,9 @@ Result<std::vector<Aspect>> chart_aspects(std::span<const PointLongitude> points
       if (!match) return std::unexpected(match.error());
       if (!*match) continue;
       const AspectMatch& m = **match;
-      aspects.push_back(Aspect{a.name, b.name, m.row->name, m.row->symbol, m.row->angle,
-                               round_to_decimals(m.deviation, 2),
-                               round_to_decimals(m.allowed_orb, 2), m.row->is_major, true});
+      aspects.emplace_back(a.name, b.name, m.row->name, m.row->symbol, m.row->angle,
+                           round_to_decimals(m.deviation, 2),
+                           round_to_decimals(m.allowed_orb, 2), m.row->is_major, true);
     }
   }
   return aspects;
@@ -173,10 +177,9 @@ Result<std::vector<CrossAspect>> find_cross_aspects(std::span<const PointLongitu
       if (!match) return std::unexpected(match.error());
       if (!*match) continue;
       const AspectMatch& m = **match;
-      aspects.push_back(CrossAspect{o.name, "overlay", b.name, "base", m.row->name,
-                                    m.row->symbol, m.row->angle,
-                                    round_to_decimals(m.deviation, 2),
-                                    round_to_decimals(m.allowed_orb, 2), m.row->is_major, true});
+      aspects.emplace_back(o.name, "overlay", b.name, "base", m.row->name, m.row->symbol,
+                           m.row->angle, round_to_decimals(m.deviation, 2),
+                           round_to_decimals(m.allowed_orb, 2), m.row->is_major, true);
     }
   }
   return aspects;

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 namespace pv {
@@ -67,8 +69,44 @@ void append_shortest(std::string& out, double x) {
   out += std::to_string(std::abs(exponent));
 }
 
+namespace {
+
+// round_to_decimals without the text round trip, for the common case of few
+// decimals and moderate magnitudes. x * 10^n is split exactly into its
+// rounded product y and the product's error e (an fma), the integer nearest
+// to y + e is found with ties to even, and that integer divided by 10^n is
+// the correctly rounded quotient, i.e. the float nearest to the decimal.
+// Returns false when the case is not covered.
+bool round_fast(double x, unsigned decimals, double& out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals >= std::size(kPowers)) return false;
+  const double p = kPowers[decimals];
+  const double ax = std::fabs(x);
+  const double y = ax * p;
+  // Below 2^50 the fraction of y is exact and |e| <= 1/16. e is read only
+  // when y >= 1/4, where x is far from underflow and e is exact.
+  if (!(y < 0x1p50)) return false;
+  const double e = std::fma(ax, p, -y);
+  const double n = std::floor(y);
+  const double f = y - n;  // exact; the true fraction is f + e, in (-1/16, 17/16)
+  bool up;
+  if (f < 0.25) {
+    up = false;
+  } else if (f > 0.75) {
+    up = true;
+  } else {
+    const double h = f - 0.5;  // exact (Sterbenz)
+    up = h > -e || (h == -e && (static_cast<std::int64_t>(n) & 1) != 0);
+  }
+  out = std::copysign((n + (up ? 1.0 : 0.0)) / p, x);
+  return true;
+}
+
+}  // namespace
+
 double round_to_decimals(double x, unsigned decimals) {
   if (!std::isfinite(x)) return x;
+  if (double fast; round_fast(x, decimals, fast)) return fast;
   char buf[400];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed,
                                        static_cast<int>(decimals));
