@@ -132,23 +132,29 @@ static_assert(every_term_has_a_factor(kLunisolarFactors));
 static_assert(every_term_has_a_factor(kPlanetaryFactors));
 static_assert(every_term_has_a_factor(kComplementaryFactors));
 
-// A Delaunay argument in arcseconds reduced modulo one turn, then in radians.
-double delaunay(double arcseconds) { return std::fmod(arcseconds, kTurnArcseconds) * kArcsecond; }
+// Quartic in T, coefficients in ascending powers, in Horner form.
+using Quartic = std::array<double, 5>;
 
-// l, l', F, D, Omega (IERS Conventions 2003), full or cut after the T term.
+double horner(const Quartic& c, double t) {
+  return c[0] + t * (c[1] + t * (c[2] + t * (c[3] + t * c[4])));
+}
+
+// l, l', F, D, Omega in arcseconds (IERS Conventions 2003).
+constexpr Quartic kDelaunay[5] = {
+    {485868.249036, 1717915923.2178, 31.8792, 0.051635, -0.0002447},
+    {1287104.79305, 129596581.0481, -0.5532, 0.000136, -0.00001149},
+    {335779.526232, 1739527262.8478, -12.7512, -0.001037, 0.00000417},
+    {1072260.70369, 1602961601.2090, -6.3706, 0.006593, -0.00003169},
+    {450160.398036, -6962890.5431, 7.4722, 0.007702, -0.00005939},
+};
+
+// The Delaunay arguments reduced modulo one turn in arcseconds, then in
+// radians; full, or cut after the T term.
 void delaunay_arguments(double t, bool full, double (&a)[5]) {
-  if (full) {
-    a[0] = delaunay(485868.249036 + t * (1717915923.2178 + t * (31.8792 + t * (0.051635 + t * -0.0002447))));
-    a[1] = delaunay(1287104.79305 + t * (129596581.0481 + t * (-0.5532 + t * (0.000136 + t * -0.00001149))));
-    a[2] = delaunay(335779.526232 + t * (1739527262.8478 + t * (-12.7512 + t * (-0.001037 + t * 0.00000417))));
-    a[3] = delaunay(1072260.70369 + t * (1602961601.2090 + t * (-6.3706 + t * (0.006593 + t * -0.00003169))));
-    a[4] = delaunay(450160.398036 + t * (-6962890.5431 + t * (7.4722 + t * (0.007702 + t * -0.00005939))));
-  } else {
-    a[0] = delaunay(485868.249036 + 1717915923.2178 * t);
-    a[1] = delaunay(1287104.79305 + 129596581.0481 * t);
-    a[2] = delaunay(335779.526232 + 1739527262.8478 * t);
-    a[3] = delaunay(1072260.70369 + 1602961601.2090 * t);
-    a[4] = delaunay(450160.398036 - 6962890.5431 * t);
+  for (std::size_t j = 0; j < 5; ++j) {
+    const Quartic& c = kDelaunay[j];
+    const double arcseconds = full ? horner(c, t) : c[0] + c[1] * t;
+    a[j] = std::fmod(arcseconds, kTurnArcseconds) * kArcsecond;
   }
 }
 
@@ -170,11 +176,22 @@ void planetary_arguments(double t, double (&a)[14]) {
   a[13] = (0.02438175 + 0.00000538691 * t) * t;
 }
 
-// A Delaunay argument as whole revolutions per century (the fraction of n T,
-// taken into [0, 1), as an angle) plus a polynomial in arcseconds, in [0, 2 pi).
-double revolutions_plus(double revolutions, double t, double arcseconds) {
-  return reduce(arcseconds * kArcsecond + reduce(revolutions * t, 1.0) * kTwoPi, kTwoPi);
-}
+// The same arguments for the equation of the equinoxes: whole revolutions
+// per century (the fraction of n T, taken into [0, 1), as an angle) plus a
+// quartic in arcseconds, reduced into [0, 2 pi). The constants of l' and D
+// carry more digits than those of the nutation.
+struct RevolutionsPlus {
+  double revolutions;
+  Quartic arcseconds;
+};
+
+constexpr RevolutionsPlus kComplementaryDelaunay[5] = {
+    {1325.0, {485868.249036, 715923.2178, 31.8792, 0.051635, -0.0002447}},
+    {99.0, {1287104.793048, 1292581.0481, -0.5532, 0.000136, -0.00001149}},
+    {1342.0, {335779.526232, 295262.8478, -12.7512, -0.001037, 0.00000417}},
+    {1236.0, {1072260.703692, 1105601.209, -6.3706, 0.006593, -0.00003169}},
+    {-5.0, {450160.398036, -482890.5431, 7.4722, 0.007702, -0.00005939}},
+};
 
 double centuries_from_j2000(double jd) { return (jd - 2451545.0) / 36525.0; }
 
@@ -216,11 +233,11 @@ Nutation nutation_iau2000(double tt_jd, int lunisolar_terms, bool full) {
 double equinox_complementary_terms(double tt_jd) {
   const double t = centuries_from_j2000(tt_jd);
   double a[14];
-  a[0] = revolutions_plus(1325.0, t, 485868.249036 + t * (715923.2178 + t * (31.8792 + t * (0.051635 + t * -0.0002447))));
-  a[1] = revolutions_plus(99.0, t, 1287104.793048 + t * (1292581.0481 + t * (-0.5532 + t * (0.000136 + t * -0.00001149))));
-  a[2] = revolutions_plus(1342.0, t, 335779.526232 + t * (295262.8478 + t * (-12.7512 + t * (-0.001037 + t * 0.00000417))));
-  a[3] = revolutions_plus(1236.0, t, 1072260.703692 + t * (1105601.209 + t * (-6.3706 + t * (0.006593 + t * -0.00003169))));
-  a[4] = revolutions_plus(-5.0, t, 450160.398036 + t * (-482890.5431 + t * (7.4722 + t * (0.007702 + t * -0.00005939))));
+  for (std::size_t j = 0; j < 5; ++j) {
+    const RevolutionsPlus& arg = kComplementaryDelaunay[j];
+    a[j] = reduce(horner(arg.arcseconds, t) * kArcsecond + reduce(arg.revolutions * t, 1.0) * kTwoPi,
+                  kTwoPi);
+  }
   a[5] = reduce(4.402608842 + 2608.7903141574 * t, kTwoPi);
   a[6] = reduce(3.176146697 + 1021.3285546211 * t, kTwoPi);
   a[7] = reduce(1.753470314 + 628.3075849991 * t, kTwoPi);
