@@ -6,8 +6,13 @@
 #include <array>
 #include <vector>
 
+#include "engine/aspects.hpp"
 #include "engine/chart_points.hpp"
+#include "engine/fixed_stars.hpp"
+#include "engine/lots.hpp"
 #include "engine/lunar_status.hpp"
+#include "engine/orbs.hpp"
+#include "engine/temperament.hpp"
 
 namespace pv {
 namespace {
@@ -37,6 +42,44 @@ std::vector<ChartPlanet> chart_points() {
   }
   return out;
 }
+
+std::vector<PointLongitude> point_longitudes() {
+  std::vector<PointLongitude> out;
+  for (const RawPoint& p : kPoints) out.push_back({p.name, p.longitude});
+  return out;
+}
+
+constexpr double kJulianDay = 2448058.0;  // 1990-06-15 12:00 UTC
+
+void BM_ArabicParts(benchmark::State& state) {
+  const std::vector<PointLongitude> points = point_longitudes();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(compute_arabic_parts(points, kCusps));
+  }
+}
+BENCHMARK(BM_ArabicParts)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_FixedStarContacts(benchmark::State& state) {
+  const std::vector<PointLongitude> points = point_longitudes();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fixed_star_contacts(kJulianDay, kCusps, points, 1.5, false, 0.0));
+  }
+}
+BENCHMARK(BM_FixedStarContacts)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_Temperament(benchmark::State& state) {
+  const std::vector<ChartPlanet> points = chart_points();
+  // The chart's own aspects and star contacts, as the chart driver passes them.
+  const std::vector<PointLongitude> longitudes = point_longitudes();
+  std::vector<Aspect> aspects = *chart_aspects(longitudes, default_orb_settings());
+  for (Aspect& a : fixed_star_contacts(kJulianDay, kCusps, longitudes, 1.5, false, 0.0).contacts) {
+    aspects.push_back(std::move(a));
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(compute_temperament(points, aspects));
+  }
+}
+BENCHMARK(BM_Temperament)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_LunarStatus(benchmark::State& state) {
   const std::vector<ChartPlanet> points = chart_points();
