@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "angles.hpp"
-#include "pyfloat.hpp"
 #include "chart_points.hpp"
+#include "pyfloat.hpp"
 #include "zodiac.hpp"
 
 namespace pv {

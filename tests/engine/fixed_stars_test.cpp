@@ -37,6 +37,18 @@ TEST(FixedStarCatalogue, SixtyOneRowsInAlphabeticalOrder) {
   EXPECT_EQ(star("Sirius").magnitude, -1.46);
   EXPECT_EQ(star("Deneb Adige").latitude, 59.9102);
   EXPECT_EQ(star("El Nath").longitude, 82.5766);
+  // Column sums of the published catalogue (Python math.fsum) guard every row.
+  double lon = 0, lat = 0, mag = 0;
+  for (const StarEntry& s : cat) {
+    lon += s.longitude;
+    lat += s.latitude;
+    mag += s.magnitude;
+    EXPECT_GE(s.longitude, 0.0) << s.name;
+    EXPECT_LT(s.longitude, 360.0) << s.name;
+  }
+  EXPECT_NEAR(lon, 9509.7967, 1e-9);
+  EXPECT_NEAR(lat, 256.3899, 1e-9);
+  EXPECT_NEAR(mag, 128.45, 1e-9);
 }
 
 // Expected longitudes of date: the precession formula evaluated independently
