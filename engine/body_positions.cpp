@@ -144,35 +144,33 @@ Result<BodyPositions> body_positions(const KernelSet& kernels, double jd, double
 
   BodyPositions result;
   result.bodies.reserve(kRoomForBodies);
+  // A body with a non-finite number (a damaged kernel, a non-finite offset)
+  // is left out like one that failed.
+  const auto add = [&result](const BodyPosition& body) {
+    if (all_finite(body)) result.bodies.push_back(body);
+  };
   for (std::size_t i = 0; i < kEphemerisBodies.size(); ++i) {
     if (!now[i] || !later[i]) continue;
     const EphemerisBody& body = kEphemerisBodies[i];
     const double speed =
         (normalize_degrees(later[i]->longitude - now[i]->longitude + 180.0) - 180.0) * 24.0;
-    const BodyPosition position{body.name,
-                                body.glyph,
-                                normalize_degrees(now[i]->longitude - offset_degrees),
-                                now[i]->latitude,
-                                now[i]->distance,
-                                speed,
-                                body.may_be_retrograde && speed < 0.0};
-    if (all_finite(position)) result.bodies.push_back(position);
+    add({body.name, body.glyph, normalize_degrees(now[i]->longitude - offset_degrees),
+         now[i]->latitude, now[i]->distance, speed, body.may_be_retrograde && speed < 0.0});
   }
 
   const double t = (jd - kJ2000) / kDaysPerCentury;
   const double node = mean_node(t);
   const double north = normalize_degrees(node - offset_degrees);
-  result.bodies.push_back({"North Node", "☊", north, 0.0, kNodeDistance, kNodeSpeed, true});
-  result.bodies.push_back(
-      {"South Node", "☋", normalize_degrees(north + 180.0), 0.0, kNodeDistance, kNodeSpeed, true});
+  add({"North Node", "☊", north, 0.0, kNodeDistance, kNodeSpeed, true});
+  add({"South Node", "☋", normalize_degrees(north + 180.0), 0.0, kNodeDistance, kNodeSpeed, true});
 
   const ChironPosition chiron = chiron_position(jd, offset_degrees);
   if (chiron.state != ChironState::Unavailable)
-    result.bodies.push_back({"Chiron", "⚷", chiron.longitude, 0.0, 0.0, chiron.speed,
-                             chiron.state == ChironState::Retrograde});
+    add({"Chiron", "⚷", chiron.longitude, 0.0, 0.0, chiron.speed,
+         chiron.state == ChironState::Retrograde});
 
-  result.bodies.push_back({"Lilith", "⚸", normalize_degrees(mean_apogee(t, node) - offset_degrees),
-                           0.0, kLilithDistance, kLilithSpeed, false});
+  add({"Lilith", "⚸", normalize_degrees(mean_apogee(t, node) - offset_degrees), 0.0,
+       kLilithDistance, kLilithSpeed, false});
 
   result.gast_hours = first.orientation.gast_hours;
   return result;

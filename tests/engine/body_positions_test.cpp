@@ -245,6 +245,11 @@ TEST(BodyPositions, ABodyWithNonFiniteNumbersIsLeftOut) {
     ASSERT_TRUE(p.has_value()) << c.name;
     EXPECT_EQ(names_of(*p), c.bodies) << c.name;
   }
+  // A non-finite offset spoils every longitude: every body is left out, and
+  // the call still succeeds.
+  const auto p = body_positions(excerpt_set(), 2451545.0, nan);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_TRUE(p->bodies.empty());
 }
 
 // ---------------------------------------------------------------------------
