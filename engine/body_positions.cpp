@@ -91,8 +91,9 @@ void place_bodies(const Kernel& kernel, const Sample& sample,
     const auto [x, y, z] = rotate(sample.orientation.ecliptic_of_date, *apparent);
     double lon = std::atan2(y, x);
     if (lon < 0.0) lon += kTwoPi;
-    places[i] = EclipticPlace{lon * kDegreesPerRadian, std::atan2(z, std::hypot(x, y)) * kDegreesPerRadian,
-                              std::sqrt(x * x + y * y + z * z)};
+    places[i] =
+        EclipticPlace{lon * kDegreesPerRadian, std::atan2(z, std::hypot(x, y)) * kDegreesPerRadian,
+                      std::sqrt(x * x + y * y + z * z)};
   }
 }
 
@@ -110,11 +111,12 @@ double mean_node(double t) {
 
 // The mean lunar apogee projected on the ecliptic, degrees, before the offset.
 double mean_apogee(double t, double node) {
-  const double perigee = normalize_degrees(83.3532465 + 4069.0137287 * t - 0.01032 * t * t -
-                                           t * t * t / 80053.0);
+  const double perigee =
+      normalize_degrees(83.3532465 + 4069.0137287 * t - 0.01032 * t * t - t * t * t / 80053.0);
   const double apogee = normalize_degrees(perigee + 180.0);
   const double u = normalize_degrees(apogee - node) / kDegreesPerRadian;
-  return std::atan2(std::sin(u) * kLunarOrbitCosInclination, std::cos(u)) * kDegreesPerRadian + node;
+  return std::atan2(std::sin(u) * kLunarOrbitCosInclination, std::cos(u)) * kDegreesPerRadian +
+         node;
 }
 
 // The kernel that serves both samples: the first covering the hour after the
@@ -125,7 +127,8 @@ Result<const Kernel*> choose_kernel(const KernelSet& kernels, double jd) {
   if (find_kernel(kernels, jd) == nullptr)
     return std::unexpected<EngineErrorKind>(OutOfRange{jd, coverage});
   const Kernel* kernel = find_kernel(kernels, jd + kOneHour);
-  if (kernel == nullptr) return std::unexpected<EngineErrorKind>(OutOfRange{jd + kOneHour, coverage});
+  if (kernel == nullptr)
+    return std::unexpected<EngineErrorKind>(OutOfRange{jd + kOneHour, coverage});
   return kernel;
 }
 

@@ -8,7 +8,7 @@
 namespace pv {
 namespace {
 
-// A chain longer than this cannot lead to the barycentre: it loops.
+// A chain that needs more links than this is taken to loop.
 constexpr std::size_t kChainLimit = 8;
 // Light-time evaluations before the iteration gives up (nine corrections).
 constexpr int kLightTimeEvaluations = 10;
@@ -35,8 +35,12 @@ constexpr double kCollinear = 0.99999999999;
 
 double dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double length(const Vector3& a) { return std::sqrt(dot(a, a)); }
-Vector3 operator+(const Vector3& a, const Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vector3 operator-(const Vector3& a, const Vector3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vector3 operator+(const Vector3& a, const Vector3& b) {
+  return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vector3 operator-(const Vector3& a, const Vector3& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 Vector3 operator*(double s, const Vector3& a) { return {s * a[0], s * a[1], s * a[2]}; }
 
 // a divided by its length, or by 1 when the length is 0.
@@ -131,7 +135,8 @@ SpkResult<AstrometricPosition> astrometric_position(const Kernel& kernel,
       return std::unexpected<SpkError>(SpkMalformed{"light-travel time failed to converge"});
     delta = earlier->position - observer.position;
     const double next = length(delta) / kSpeedOfLightAuPerDay;
-    if (std::fabs(next - lt) < kLightTimeTolerance) return AstrometricPosition{observer, delta, next};
+    if (std::fabs(next - lt) < kLightTimeTolerance)
+      return AstrometricPosition{observer, delta, next};
     lt = next;
   }
 }
@@ -180,15 +185,16 @@ SpkResult<Vector3> apparent_position(const Kernel& kernel, const AstrometricPosi
   for (std::size_t i = 0; i < deflectors.codes.size(); ++i) {
     // Take the deflector where it was when the light passed closest to it.
     const Vector3 phat = (1.0 / (length(p) + kTinyDenominator)) * p;
-    const double dlt = dot(phat, deflectors.positions[i] - observer.position) / kSpeedOfLightAuPerDay;
+    const double dlt =
+        dot(phat, deflectors.positions[i] - observer.position) / kSpeedOfLightAuPerDay;
     const double offset = closest_approach_offset(dlt, tlt);
     const double whole_days = std::trunc(offset);
     const TimeScales closest =
         time_from_tt(instant.jd_whole - whole_days, instant.tt_fraction - (offset - whole_days));
     auto at_closest = barycentric_state(kernel, deflectors.codes[i], closest);
     if (!at_closest) return std::unexpected(std::move(at_closest.error()));
-    p = p + deflect_by_body(p, observer.position - at_closest->position,
-                            kDeflectorReciprocalMasses[i]);
+    p = p +
+        deflect_by_body(p, observer.position - at_closest->position, kDeflectorReciprocalMasses[i]);
   }
 
   if (observer.kind == ObserverKind::Surface) {

@@ -69,8 +69,7 @@ SpkResult<ObserverState> geocentric_observer(const Kernel& kernel, const TimeSca
 // instant (the light-time iteration).
 SpkResult<AstrometricPosition> astrometric_position(const Kernel& kernel,
                                                     const ObserverState& observer,
-                                                    std::int32_t target,
-                                                    const TimeScales& instant);
+                                                    std::int32_t target, const TimeScales& instant);
 
 // The change of the observer-to-target vector `p` due to a deflecting body,
 // `e` being the vector from the deflector to the observer and

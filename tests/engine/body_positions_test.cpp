@@ -62,9 +62,10 @@ const std::vector<std::string_view> kAllBodies = {
 
 TEST(BodyPositions, AgreeWithSkyfieldOnTheExcerpt) {
   const std::vector<ReferencePlace> places = testing::skyfield_places();
-  constexpr std::string_view kEphemerisNames[] = {"Sun", "Moon", "Mercury", "Venus", "Mars",
-                                                  "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"};
-  constexpr bool kMayBeRetrograde[] = {false, false, true, true, true, true, true, true, true, true};
+  constexpr std::string_view kEphemerisNames[] = {
+      "Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"};
+  constexpr bool kMayBeRetrograde[] = {false, false, true, true, true,
+                                       true,  true,  true, true, true};
   int moments = 0, retrograde = 0;
   for (std::size_t i = 0; i + 20 <= places.size(); i += 20) {  // ten rows now, ten an hour later
     const double jd = places[i].jd;
@@ -78,7 +79,8 @@ TEST(BodyPositions, AgreeWithSkyfieldOnTheExcerpt) {
       const ReferencePlace& later = places[i + 10 + b];
       const BodyPosition& body = p->bodies[b];
       ASSERT_EQ(body.name, kEphemerisNames[b]);
-      const double speed = (normalize_degrees(later.longitude - now.longitude + 180.0) - 180.0) * 24.0;
+      const double speed =
+          (normalize_degrees(later.longitude - now.longitude + 180.0) - 180.0) * 24.0;
       const double distance = std::hypot(now.gcrs_au[0], now.gcrs_au[1], now.gcrs_au[2]);
       EXPECT_NEAR(body.longitude, now.longitude, kMicroarcsecondDegrees) << jd << " " << body.name;
       EXPECT_NEAR(body.latitude, now.latitude, kMicroarcsecondDegrees) << jd << " " << body.name;
@@ -112,7 +114,8 @@ TEST(BodyPositions, FailsWithoutAKernelForTheMomentOrTheHourAfter) {
     const char* text;
   };
   const Case cases[] = {
-      {"no kernel", empty, 2451545.0, 2451545.0, "JD 2451545.0 cannot be computed: no ephemeris loaded"},
+      {"no kernel", empty, 2451545.0, 2451545.0,
+       "JD 2451545.0 cannot be computed: no ephemeris loaded"},
       {"before the excerpt", excerpt_set(), 2451000.0, 2451000.0,
        "JD 2451000.0 is outside the loaded ephemeris coverage (JD 2451536.5 to 2462896.5)"},
       {"the last hour of the excerpt", excerpt_set(), 2462896.47, 2462896.47 + kHour,
@@ -167,7 +170,8 @@ TEST(BodyPositions, TheKernelForTheHourAfterServesBothSamples) {
 
 TEST(BodyPositions, AKernelWithoutPlutoGivesTheOtherBodies) {
   constexpr double jd = 2460524.25;
-  const TestKernel no_pluto = testing::copy_records(excerpt_set().kernels[0].spk, jd - 40.0, jd + 40.0, {9});
+  const TestKernel no_pluto =
+      testing::copy_records(excerpt_set().kernels[0].spk, jd - 40.0, jd + 40.0, {9});
   std::vector<Kernel> ks;
   ks.push_back(testing::open_test_kernel(no_pluto, "no_pluto"));
   const KernelSet set = set_of(std::move(ks));
@@ -191,7 +195,8 @@ TestKernel backward_kernel() {
   k.segments.push_back(straight_segment(399, 0, from, to, {0.0, 0.0, 0.0}));
   k.segments.push_back(straight_segment(10, 0, from, to, {au, 0.0, 0.0}, {0.0, -30.0, 0.0}));
   k.segments.push_back(straight_segment(301, 399, from, to, {0.0, 384400.0, 0.0}, {1.0, 0.0, 0.0}));
-  k.segments.push_back(straight_segment(199, 0, from, to, {0.5 * au, 0.5 * au, 0.0}, {0.0, -40.0, 0.0}));
+  k.segments.push_back(
+      straight_segment(199, 0, from, to, {0.5 * au, 0.5 * au, 0.0}, {0.0, -40.0, 0.0}));
   k.segments.push_back(straight_segment(4, 0, from, to, {-1.5 * au, 0.0, 0.0}, {0.0, -24.0, 0.0}));
   k.segments.push_back(straight_segment(5, 0, from, to, {5.0 * au, au, 0.0}));
   k.segments.push_back(straight_segment(6, 0, from, to, {-9.0 * au, 2.0 * au, 0.0}));
@@ -208,15 +213,16 @@ TEST(BodyPositions, TheSunAndMoonAreNeverRetrogradeAndChironNeedsItsTable) {
   const KernelSet set = single(backward_kernel(), "backward");
   const auto p = body_positions(set, k2200, 0.0);
   ASSERT_TRUE(p.has_value());
-  EXPECT_EQ(names_of(*p), (std::vector<std::string_view>{"Sun", "Moon", "Mercury", "Mars", "Jupiter",
-                                                         "Saturn", "North Node", "South Node", "Lilith"}));
+  EXPECT_EQ(names_of(*p),
+            (std::vector<std::string_view>{"Sun", "Moon", "Mercury", "Mars", "Jupiter", "Saturn",
+                                           "North Node", "South Node", "Lilith"}));
   struct Case {
     std::string_view name;
     bool backward;
     bool retrograde;
   };
-  for (const Case& c : {Case{"Sun", true, false}, Case{"Moon", true, false}, Case{"Mercury", true, true},
-                        Case{"Mars", false, false}}) {
+  for (const Case& c : {Case{"Sun", true, false}, Case{"Moon", true, false},
+                        Case{"Mercury", true, true}, Case{"Mars", false, false}}) {
     const BodyPosition* b = find(*p, c.name);
     ASSERT_NE(b, nullptr) << c.name;
     EXPECT_EQ(b->speed < 0.0, c.backward) << c.name;
@@ -232,14 +238,16 @@ TEST(BodyPositions, ABodyWithNonFiniteNumbersIsLeftOut) {
     std::vector<std::string_view> bodies;
   };
   const Case cases[] = {
-      {"a damaged Mars", 4,
+      {"a damaged Mars",
+       4,
        {"Sun", "Moon", "Mercury", "Jupiter", "Saturn", "North Node", "South Node", "Lilith"}},
       {"a damaged Earth", 0, {"North Node", "South Node", "Lilith"}},
   };
   for (const Case& c : cases) {
     TestKernel k = backward_kernel();
     const TestSegment& s = k.segments[c.segment];
-    k.segments[c.segment] = straight_segment(s.target, s.center, k2200 - 50.0, k2200 + 50.0, {nan, 0.0, 0.0});
+    k.segments[c.segment] =
+        straight_segment(s.target, s.center, k2200 - 50.0, k2200 + 50.0, {nan, 0.0, 0.0});
     const KernelSet set = single(k, "damaged");
     const auto p = body_positions(set, k2200, 0.0);
     ASSERT_TRUE(p.has_value()) << c.name;
@@ -300,7 +308,8 @@ TEST(BodyPositions, AnOffsetShiftsEveryLongitudeAndNoSpeed) {
     for (std::size_t i = 0; i < tropical->bodies.size(); ++i) {
       const BodyPosition& t = tropical->bodies[i];
       const BodyPosition& s = sidereal->bodies[i];
-      EXPECT_NEAR(separation_degrees(s.longitude, normalize_degrees(t.longitude - 24.0)), 0.0, 1e-9) << t.name;
+      EXPECT_NEAR(separation_degrees(s.longitude, normalize_degrees(t.longitude - 24.0)), 0.0, 1e-9)
+          << t.name;
       EXPECT_GE(s.longitude, 0.0);
       EXPECT_LT(s.longitude, 360.0);
       EXPECT_EQ(s.speed, t.speed) << t.name;

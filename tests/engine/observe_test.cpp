@@ -42,8 +42,10 @@ std::string message_of(const SpkError& e) { return spk_error_message(e); }
 
 TEST(BarycentricState, SumsTheChainFromTheBodyToTheBarycentre) {
   TestKernel k;
-  k.segments.push_back(straight_segment(3, 0, kFrom, kTo, {1.0e8, 2.0e7, -3.0e6}, {10.0, -20.0, 5.0}));
-  k.segments.push_back(straight_segment(399, 3, kFrom, kTo, {4000.0, -5000.0, 6000.0}, {0.1, 0.2, -0.3}));
+  k.segments.push_back(
+      straight_segment(3, 0, kFrom, kTo, {1.0e8, 2.0e7, -3.0e6}, {10.0, -20.0, 5.0}));
+  k.segments.push_back(
+      straight_segment(399, 3, kFrom, kTo, {4000.0, -5000.0, 6000.0}, {0.1, 0.2, -0.3}));
   const Kernel kernel = testing::open_test_kernel(k, "earth_chain");
 
   // 1.25 days after the middle: position = p + v t, velocity = v (per day).
@@ -77,7 +79,8 @@ TEST(BarycentricState, TheBarycentreIsTheZeroState) {
 TestKernel chain_of(int n) {
   TestKernel k;
   for (int i = 1; i <= n; ++i)
-    k.segments.push_back(straight_segment(1000 + i, i == n ? 0 : 1001 + i, kFrom, kTo, {1000.0, 0.0, 0.0}));
+    k.segments.push_back(
+        straight_segment(1000 + i, i == n ? 0 : 1001 + i, kFrom, kTo, {1000.0, 0.0, 0.0}));
   return k;
 }
 
@@ -100,7 +103,8 @@ TEST(BarycentricState, ChainsThatNeedANinthLinkOrLoopFail) {
   looping.segments.push_back(straight_segment(1002, 1001, kFrom, kTo, {1.0, 0.0, 0.0}));
   const std::vector<Case> cases = {
       {"nine links", chain_of(9), 1001, "malformed SPK file: segment chain for 1001 loops"},
-      {"nine links from the second", chain_of(10), 1002, "malformed SPK file: segment chain for 1002 loops"},
+      {"nine links from the second", chain_of(10), 1002,
+       "malformed SPK file: segment chain for 1002 loops"},
       {"a loop", looping, 1002, "malformed SPK file: segment chain for 1002 loops"},
   };
   for (const Case& c : cases) {
@@ -161,7 +165,8 @@ TEST(AstrometricPosition, ARecedingTargetIsSeenWhereItWasWhenItsLightLeft) {
   // lt = x0 / (c + v) and the target is seen at c lt.
   const double v_km_s = 300.0;
   TestKernel k;
-  k.segments.push_back(straight_segment(1001, 0, kFrom, kTo, au(2.0, 0.0, 0.0), {v_km_s, 0.0, 0.0}));
+  k.segments.push_back(
+      straight_segment(1001, 0, kFrom, kTo, au(2.0, 0.0, 0.0), {v_km_s, 0.0, 0.0}));
   const Kernel kernel = testing::open_test_kernel(k, "receding");
   const auto a = astrometric_position(kernel, resting_observer_at_origin(), 1001, kAtMid);
   ASSERT_TRUE(a.has_value());
@@ -177,7 +182,8 @@ TEST(AstrometricPosition, ATargetApproachingFasterThanLightNeverConverges) {
   // light time: the iteration diverges.
   const double c_km_s = kSpeedOfLightAuPerDay * kAuKm / 86400.0;
   TestKernel k;
-  k.segments.push_back(straight_segment(1001, 0, kFrom, kTo, {1.0e5, 0.0, 0.0}, {-3.0 * c_km_s, 0.0, 0.0}));
+  k.segments.push_back(
+      straight_segment(1001, 0, kFrom, kTo, {1.0e5, 0.0, 0.0}, {-3.0 * c_km_s, 0.0, 0.0}));
   const Kernel kernel = testing::open_test_kernel(k, "diverging");
   const auto a = astrometric_position(kernel, resting_observer_at_origin(), 1001, kAtMid);
   ASSERT_FALSE(a.has_value());
@@ -215,7 +221,8 @@ TEST(AstrometricPosition, AnEvaluationErrorIsReturnedUnchanged) {
 
 // 2 GM / (c^2 AU) from the IAU 2009/2012 constants: GM of the Sun
 // 1.32712440018e20 m^3/s^2, c 299792458 m/s, AU 149597870700 m.
-constexpr double kSolarDeflectionAtOneAu = 2.0 * 1.32712440018e20 / (299792458.0 * 299792458.0 * 1.495978707e11);
+constexpr double kSolarDeflectionAtOneAu =
+    2.0 * 1.32712440018e20 / (299792458.0 * 299792458.0 * 1.495978707e11);
 
 TEST(DeflectByBody, BendsLightAwayFromTheSunByFourMasAtNinetyDegrees) {
   // Observer 1 AU from the Sun on +x, a distant target on +y: the Sun is 90
@@ -253,7 +260,8 @@ TEST(ApparentPosition, TheSunSeenFromTheGeocentreIsNotDeflectedByTheSun) {
   const auto sun = astrometric_position(kernel, *earth, 10, ts);
   ASSERT_TRUE(sun.has_value());
   const auto sun_now = barycentric_state(kernel, 10, ts);
-  const Vector3 e{earth->position[0] - sun_now->position[0], earth->position[1] - sun_now->position[1],
+  const Vector3 e{earth->position[0] - sun_now->position[0],
+                  earth->position[1] - sun_now->position[1],
                   earth->position[2] - sun_now->position[2]};
   EXPECT_EQ(norm(deflect_by_body(sun->position, e, 1.0)), 0.0);
 }
@@ -310,8 +318,10 @@ TestKernel line_of_sight_kernel() {
   k.segments.push_back(straight_segment(6, 0, kFrom, kTo, au(-7.0, 0.0, 0.0)));
   k.segments.push_back(straight_segment(1001, 0, kFrom, kTo, au(3.0, 0.0, 0.0)));
   for (int i = 0; i < 3; ++i) {
-    const double z = std::numbers::pi * std::array{90.0, 100.0, 120.0}[i] / 180.0;  // from the zenith +x
-    k.segments.push_back(straight_segment(1002 + i, 0, kFrom, kTo, au(10.0 * std::cos(z), 10.0 * std::sin(z), 0.0)));
+    const double z =
+        std::numbers::pi * std::array{90.0, 100.0, 120.0}[i] / 180.0;  // from the zenith +x
+    k.segments.push_back(
+        straight_segment(1002 + i, 0, kFrom, kTo, au(10.0 * std::cos(z), 10.0 * std::sin(z), 0.0)));
   }
   return k;
 }
@@ -344,7 +354,8 @@ TEST(ApparentPosition, AberrationAcrossTheLineOfSightIsArctanBetaGamma) {
 TEST(ApparentPosition, TheEarthDeflectsLightForASurfaceObserverUnlessNearTheNadir) {
   // 2 GM/(c^2 R) of the Earth (GM 3.986004418e14 m^3/s^2, R 6378136.6 m):
   // 0.287 mas at the horizon.
-  const double grazing_mas = 2.0 * 3.986004418e14 / (299792458.0 * 299792458.0 * 6378136.6) * kMasPerRadian;
+  const double grazing_mas =
+      2.0 * 3.986004418e14 / (299792458.0 * 299792458.0 * 6378136.6) * kMasPerRadian;
   const Kernel kernel = testing::open_test_kernel(line_of_sight_kernel(), "line_of_sight");
   ObserverState geocentre;
   geocentre.gcrs_position = {4.2635209780429045e-5, 0.0, 0.0};  // on the surface, zenith +x
@@ -364,7 +375,8 @@ TEST(ApparentPosition, TheEarthDeflectsLightForASurfaceObserverUnlessNearTheNadi
     const auto p_geo = apparent_position(kernel, *a_geo, kAtMid);
     const auto p_surface = apparent_position(kernel, *a_surface, kAtMid);
     ASSERT_TRUE(p_geo && p_surface);
-    EXPECT_NEAR(angle_mas(*p_geo, *p_surface), c.expected_mas, 1e-3 * grazing_mas) << c.zenith_degrees;
+    EXPECT_NEAR(angle_mas(*p_geo, *p_surface), c.expected_mas, 1e-3 * grazing_mas)
+        << c.zenith_degrees;
   }
   EXPECT_NEAR(grazing_mas, 0.287, 0.001);
 }
@@ -383,7 +395,8 @@ TEST(ApparentPosition, NonFiniteNumbersGiveANonFinitePlaceOrAnError) {
   ASSERT_TRUE(p.has_value());
   EXPECT_TRUE(std::isnan((*p)[0]));
   // A damaged target: its light time is NaN, and so is the date it asks for.
-  EXPECT_FALSE(astrometric_position(kernel, resting_observer_at_origin(), 1010, kAtMid).has_value());
+  EXPECT_FALSE(
+      astrometric_position(kernel, resting_observer_at_origin(), 1010, kAtMid).has_value());
   // A NaN astrometric position.
   AstrometricPosition broken{ObserverState{}, {nan, nan, nan}, nan};
   const auto q = apparent_position(testing::excerpt_kernel(), broken, time_from_ut(2451545.0));
@@ -424,7 +437,8 @@ TEST(ApparentPosition, AgreesWithSkyfieldOnTheExcerpt) {
     double lon = std::atan2(e[1], e[0]) * 180.0 / std::numbers::pi;
     if (lon < 0.0) lon += 360.0;
     const double lat = std::atan2(e[2], std::hypot(e[0], e[1])) * 180.0 / std::numbers::pi;
-    const double dlon = std::remainder(lon - r.longitude, 360.0) * 3.6e6 * std::cos(lat * std::numbers::pi / 180.0);
+    const double dlon =
+        std::remainder(lon - r.longitude, 360.0) * 3.6e6 * std::cos(lat * std::numbers::pi / 180.0);
     const double dlat = (lat - r.latitude) * 3.6e6;
     EXPECT_LT(std::fabs(dlon), 1e-3) << r.jd << " " << r.naif;
     EXPECT_LT(std::fabs(dlat), 1e-3) << r.jd << " " << r.naif;
