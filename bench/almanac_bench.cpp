@@ -1,0 +1,127 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/almanac.hpp"
+#include "engine/ephemeris/kernels.hpp"
+#include "engine/ephemeris/spk.hpp"
+#include "engine/planetary_hours.hpp"
+#include "engine/time.hpp"
+#include "engine/timescales.hpp"
+
+namespace {
+
+const pv::KernelSet& excerpt() {
+  static const pv::KernelSet set = [] {
+    pv::KernelSet s;
+    auto spk = pv::open_spk_path(PV_TEST_DATA_DIR "/de405_2000_2030.bsp");
+    if (spk) {
+      auto kernel = pv::kernel_from_spk("de405_2000_2030.bsp", std::move(*spk));
+      if (kernel) pv::push_kernel(s, std::move(*kernel));
+    }
+    return s;
+  }();
+  return set;
+}
+
+// London, a moment each call a little over a day later than the last, so no
+// two searches see the same samples.
+constexpr double kLatitude = 51.5074;
+constexpr double kLongitude = -0.1278;
+
+double next_day(double& jd) {
+  jd += 1.0137;
+  if (jd > 2462000.0) jd = 2452000.0;
+  return jd;
+}
+
+void BM_SunAboveHorizon(benchmark::State& state) {
+  const pv::Kernel& kernel = excerpt().kernels.at(0);
+  const pv::ObserverPlace place = pv::observer_place(kLatitude, kLongitude);
+  double tt = 2460000.0;
+  for (auto _ : state) {
+    tt += 0.0137;
+    benchmark::DoNotOptimize(pv::sun_above_horizon(kernel, place, tt));
+  }
+}
+BENCHMARK(BM_SunAboveHorizon)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The search of sun_day_frame, run through a counting wrapper to report the
+// number of Sun positions (sun_above_horizon calls) each search needs.
+void BM_SunSearchEvaluations(benchmark::State& state) {
+  const pv::Kernel& kernel = excerpt().kernels.at(0);
+  const pv::ObserverPlace place = pv::observer_place(kLatitude, kLongitude);
+  double jd = 2460000.0;
+  std::int64_t calls = 0;
+  std::int64_t searches = 0;
+  for (auto _ : state) {
+    const double x = next_day(jd);
+    const pv::TimeScales lo = pv::time_from_ut(x - 1.5);
+    const pv::TimeScales hi = pv::time_from_ut(x + 1.5);
+    auto events = pv::find_state_changes(lo.jd_whole + lo.tt_fraction,
+                                         hi.jd_whole + hi.tt_fraction, [&](double t) {
+                                           ++calls;
+                                           return pv::sun_above_horizon(kernel, place, t);
+                                         });
+    benchmark::DoNotOptimize(events);
+    ++searches;
+  }
+  state.counters["sun_positions"] =
+      benchmark::Counter(static_cast<double>(calls) / static_cast<double>(searches));
+}
+BENCHMARK(BM_SunSearchEvaluations)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_SunDayFrame(benchmark::State& state) {
+  double jd = 2460000.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pv::sun_day_frame(excerpt(), next_day(jd), kLatitude, kLongitude));
+  }
+}
+BENCHMARK(BM_SunDayFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+void BM_SunTimes(benchmark::State& state) {
+  pv::Moment m = *pv::parse_iso8601("2023-02-25T12:00:00Z");
+  for (auto _ : state) {
+    m += 87'591'000'000;  // a day and 191 s
+    if (m > 1'900'000'000'000'000) m = 1'000'000'000'000'000;
+    benchmark::DoNotOptimize(pv::sun_times(excerpt(), m, kLatitude, kLongitude));
+  }
+}
+BENCHMARK(BM_SunTimes)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// The electional path: events of a 30-day span found once, then one day
+// frame per moment from them.
+void BM_SunEvents30Days(benchmark::State& state) {
+  double jd = 2460000.0;
+  for (auto _ : state) {
+    const double x = next_day(jd);
+    benchmark::DoNotOptimize(pv::sun_events(excerpt(), x, x + 30.0, kLatitude, kLongitude));
+  }
+}
+BENCHMARK(BM_SunEvents30Days)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+void BM_DayFrameFromEvents(benchmark::State& state) {
+  auto events = pv::sun_events(excerpt(), 2460000.0, 2460030.0, kLatitude, kLongitude);
+  if (!events || !*events) {
+    state.SkipWithError("no events");
+    return;
+  }
+  double x = 2460002.0;
+  for (auto _ : state) {
+    x += 0.0137;
+    if (x > 2460028.0) x = 2460002.0;
+    benchmark::DoNotOptimize(pv::day_frame_from_events(**events, x));
+  }
+}
+BENCHMARK(BM_DayFrameFromEvents)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_PlanetaryHour(benchmark::State& state) {
+  const pv::SunTimes times = pv::julian_days_to_sun_times(2460482.655, 2460483.348, 2460483.655);
+  pv::Moment m = times.sunrise;
+  for (auto _ : state) {
+    m += 1'000'000'007;
+    if (m > times.next_sunrise) m = times.sunrise;
+    benchmark::DoNotOptimize(pv::planetary_hour(times, m));
+  }
+}
+BENCHMARK(BM_PlanetaryHour)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace

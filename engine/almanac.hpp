@@ -1,0 +1,197 @@
+// Sunrise and sunset: the instants at which the Sun's apparent topocentric
+// altitude crosses -0.8333 degrees (the Sun's semi-diameter plus the mean
+// horizontal refraction, as the USNO defines rising and setting), found by
+// sampling the "Sun is up" condition and narrowing each change down to a
+// millisecond; and the day frame of a moment (the sunrise that opens its
+// day, the sunset that ends it, the next sunrise) picked from those events.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "error.hpp"
+
+namespace pv {
+
+struct Kernel;
+struct KernelSet;
+
+// One change of the Sun's state: `time` is a TT Julian day; `state` is 1 when
+// the Sun is up from that instant on (a sunrise), 0 when it is down (a sunset).
+struct SunEvent {
+  double time;
+  std::uint8_t state;
+};
+
+// Every event found over a searched span, in ascending time, with the span's
+// ends as TT Julian days.
+struct SunEvents {
+  std::vector<SunEvent> events;
+  double span_start_tt;
+  double span_end_tt;
+};
+
+// A place at geodetic latitude and east longitude on the WGS84 ellipsoid, at
+// zero height, in the terrestrial frame (no polar motion).
+struct ObserverPlace {
+  std::array<double, 3> itrs_position;  // AU
+  std::array<double, 3> itrs_velocity;  // AU per day, the Earth's rotation
+  // The rows of the rotation from the terrestrial frame to the local horizon.
+  std::array<double, 3> north;
+  std::array<double, 3> east;
+  std::array<double, 3> up;
+};
+
+// The day of a moment, as UT Julian days.
+struct DayFrame {
+  double sunrise;  // the start of the day
+  double sunset;
+  double next_sunrise;
+};
+
+// The Sun is taken as up while its apparent altitude is at least this.
+inline constexpr double kSunHorizonDegrees = -0.8333;
+
+// Brackets narrower than 1 ms (in days) end the search.
+inline constexpr double kSunEventTolerance = 1.1574074074074074e-8;
+
+ObserverPlace observer_place(double latitude_degrees, double longitude_degrees);
+
+// Whether the Sun is up at the TT Julian day `tt` as seen from `place`; a
+// failed kernel evaluation comes back as the kernel-fault kind.
+Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place, double tt);
+
+// Every change of sun_above_horizon over [t0, t1] (TT Julian days), each
+// narrowed to a bracket of at most 1 ms and reported at the bracket's end.
+Result<std::vector<SunEvent>> find_discrete(const Kernel& kernel, const ObserverPlace& place,
+                                            double t0, double t1);
+
+// The UT Julian day of an event: the UT1 day of its TT instant.
+double sun_event_ut(const SunEvent& event);
+
+// The UT days of the sunrises (state 1) or sunsets (state 0), in event order.
+std::vector<double> rise_times(std::span<const SunEvent> events);
+std::vector<double> set_times(std::span<const SunEvent> events);
+
+// The day frame of the UT Julian day `x`: the last sunrise no later than
+// x + 0.05 (so a sunrise up to 72 minutes after the moment opens its day),
+// the first sunset from it on, and the first sunrise more than 0.1 day
+// after it. Missing events (polar day or night) are supplied as x - 0.5,
+// sunrise + 0.5 and sunrise + 1.0.
+DayFrame select_day_frame(std::span<const SunEvent> events, double x);
+
+// The day frame of the UT Julian day `x` at a place, from a search over
+// x +- 1.5 days with the first kernel that covers x.
+Result<DayFrame> sun_day_frame(const KernelSet& kernels, double x, double latitude_degrees,
+                               double longitude_degrees);
+
+// Every event between the UT Julian days x0 and x1, searched once for a long
+// run of moments; none when the kernel that covers x0 does not reach x1.
+Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0, double x1,
+                                            double latitude_degrees, double longitude_degrees);
+
+// The day frame of `x` from prepared events; none when x +- 1.5 days leaves
+// the searched span.
+std::optional<DayFrame> day_frame_from_events(const SunEvents& events, double x);
+
+// The search of find_discrete over any two-valued function of a TT Julian
+// day: `up(t)` gives Result<bool>. Samples [t0, t1] every 0.04 day or less,
+// then splits each bracket around a change into eleven parts until every
+// bracket is at most 1 ms wide. The bracket ends are known already and are
+// not evaluated again. `up` is called in time order within each pass, and
+// its first error ends the search.
+template <class Up>
+Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up) {
+  struct Bracket {
+    double start;
+    double end;
+    std::uint8_t start_state;
+    std::uint8_t end_state;
+  };
+  // The twelve fractions of a bracket (0 to 1 in elevenths), and the same in
+  // reverse as the weights of its start.
+  static constexpr double kF[12] = {0.0,
+                                    0.09090909090909091,
+                                    0.18181818181818182,
+                                    0.2727272727272727,
+                                    0.36363636363636365,
+                                    0.4545454545454546,
+                                    0.5454545454545454,
+                                    0.6363636363636364,
+                                    0.7272727272727273,
+                                    0.8181818181818182,
+                                    0.9090909090909092,
+                                    1.0};
+
+  std::vector<Bracket> brackets;
+  std::vector<Bracket> next;
+  brackets.reserve(16);
+  next.reserve(16);
+
+  // First pass: n intervals of at most 0.04 day; a negative, NaN or infinite
+  // quotient gives one interval.
+  {
+    const double q = (t1 - t0) / 0.04;
+    const std::int64_t n =
+        (q >= 0.0 && q < 9.0e15) ? static_cast<std::int64_t>(q) + 1 : std::int64_t{1};
+    const double step = (t1 - t0) / static_cast<double>(n);
+    double prev_time = 0.0;
+    std::uint8_t prev_state = 0;
+    for (std::int64_t i = 0; i <= n; ++i) {
+      const double t = i == n ? t1 : t0 + static_cast<double>(i) * step;
+      Result<bool> s = up(t);
+      if (!s) return std::unexpected(std::move(s.error()));
+      const std::uint8_t state = *s ? 1 : 0;
+      if (i > 0 && state != prev_state) brackets.push_back({prev_time, t, prev_state, state});
+      prev_time = t;
+      prev_state = state;
+    }
+  }
+
+  double last_widest = INFINITY;
+  while (!brackets.empty()) {
+    double widest = -INFINITY;
+    for (const Bracket& b : brackets) widest = std::fmax(widest, b.end - b.start);
+    // A NaN width, or a pass that could not narrow the brackets any more
+    // (times too large for millisecond steps), ends the search as well.
+    if (!(widest > kSunEventTolerance) || !(widest < last_widest)) break;
+    last_widest = widest;
+
+    next.clear();
+    bool have_prev = false;
+    double prev_time = 0.0;
+    std::uint8_t prev_state = 0;
+    for (const Bracket& b : brackets) {
+      for (int k = 0; k < 12; ++k) {
+        const double t = b.start * kF[11 - k] + b.end * kF[k];
+        std::uint8_t state;
+        if (k == 0 && t == b.start) {
+          state = b.start_state;
+        } else if (k == 11 && t == b.end) {
+          state = b.end_state;
+        } else {
+          Result<bool> s = up(t);
+          if (!s) return std::unexpected(std::move(s.error()));
+          state = *s ? 1 : 0;
+        }
+        if (have_prev && state != prev_state) next.push_back({prev_time, t, prev_state, state});
+        have_prev = true;
+        prev_time = t;
+        prev_state = state;
+      }
+    }
+    brackets.swap(next);
+  }
+
+  std::vector<SunEvent> events;
+  events.reserve(brackets.size());
+  for (const Bracket& b : brackets) events.push_back({b.end, b.end_state});
+  return events;
+}
+
+}  // namespace pv
