@@ -44,9 +44,12 @@ void BM_SunAboveHorizon(benchmark::State& state) {
 }
 BENCHMARK(BM_SunAboveHorizon)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The search of sun_day_frame, run through a counting wrapper to report the
-// number of Sun positions (sun_above_horizon calls) each search needs.
-void BM_SunSearchEvaluations(benchmark::State& state) {
+// The searches run through a counting wrapper to report the number of Sun
+// positions (sun_above_horizon calls) each needs: the whole search of the
+// x +- 1.5 day window (find_discrete), and the frame search of sun_day_frame,
+// which narrows only the brackets the frame needs.
+template <bool kWhole>
+void BM_SunSearchPositions(benchmark::State& state) {
   const pv::Kernel& kernel = excerpt().kernels.at(0);
   const pv::ObserverPlace place = pv::observer_place(kLatitude, kLongitude);
   double jd = 2460000.0;
@@ -56,18 +59,32 @@ void BM_SunSearchEvaluations(benchmark::State& state) {
     const double x = next_day(jd);
     const pv::TimeScales lo = pv::time_from_ut(x - 1.5);
     const pv::TimeScales hi = pv::time_from_ut(x + 1.5);
-    auto events = pv::find_state_changes(lo.jd_whole + lo.tt_fraction,
-                                         hi.jd_whole + hi.tt_fraction, [&](double t) {
-                                           ++calls;
-                                           return pv::sun_above_horizon(kernel, place, t);
-                                         });
-    benchmark::DoNotOptimize(events);
+    const auto up = [&](double t) {
+      ++calls;
+      return pv::sun_above_horizon(kernel, place, t);
+    };
+    const double t0 = lo.jd_whole + lo.tt_fraction;
+    const double t1 = hi.jd_whole + hi.tt_fraction;
+    if constexpr (kWhole) {
+      benchmark::DoNotOptimize(pv::find_state_changes(t0, t1, up));
+    } else {
+      benchmark::DoNotOptimize(pv::day_frame_search(x, t0, t1, up));
+    }
     ++searches;
   }
   state.counters["sun_positions"] =
       benchmark::Counter(static_cast<double>(calls) / static_cast<double>(searches));
 }
-BENCHMARK(BM_SunSearchEvaluations)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SunSearchPositions<true>)
+    ->Name("BM_SunSearchWholeWindow")
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunSearchPositions<false>)
+    ->Name("BM_SunSearchDayFrame")
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SunDayFrame(benchmark::State& state) {
   double jd = 2460000.0;

@@ -183,10 +183,9 @@ Result<DayFrame> sun_day_frame(const KernelSet& kernels, double x, double latitu
   const Kernel* kernel = find_kernel(kernels, x);
   if (kernel == nullptr) return out_of_range(kernels, x);
   const ObserverPlace place = observer_place(latitude_degrees, longitude_degrees);
-  Result<std::vector<SunEvent>> events =
-      find_discrete(*kernel, place, tt_of_ut(x - 1.5), tt_of_ut(x + 1.5));
-  if (!events) return std::unexpected(std::move(events.error()));
-  return select_day_frame(*events, x);
+  const auto up = [&](double t) { return sun_above_horizon(*kernel, place, t); };
+
+  return day_frame_search(x, tt_of_ut(x - 1.5), tt_of_ut(x + 1.5), up);
 }
 
 Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0, double x1,

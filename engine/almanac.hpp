@@ -99,20 +99,49 @@ Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0,
 // the searched span.
 std::optional<DayFrame> day_frame_from_events(const SunEvents& events, double x);
 
+// A change of state between two samples: the state is `start_state` at
+// `start` and `end_state` at `end`.
+struct StateBracket {
+  double start;
+  double end;
+  std::uint8_t start_state;
+  std::uint8_t end_state;
+};
+
 // The search of find_discrete over any two-valued function of a TT Julian
-// day: `up(t)` gives Result<bool>. Samples [t0, t1] every 0.04 day or less,
-// then splits each bracket around a change into eleven parts until every
-// bracket is at most 1 ms wide. The bracket ends are known already and are
-// not evaluated again. `up` is called in time order within each pass, and
-// its first error ends the search.
+// day, `up(t)` giving Result<bool>, in its two phases. `up` is called in time
+// order within each pass, and its first error ends the search.
+
+// First phase: samples [t0, t1] in n = trunc((t1 - t0) / 0.04) + 1 equal
+// intervals (one when the quotient is negative, NaN or infinite) and appends
+// the bracket of every change between neighbouring samples to `out`.
 template <class Up>
-Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up) {
-  struct Bracket {
-    double start;
-    double end;
-    std::uint8_t start_state;
-    std::uint8_t end_state;
-  };
+Result<void> sample_state_changes(double t0, double t1, Up&& up, std::vector<StateBracket>& out) {
+  const double q = (t1 - t0) / 0.04;
+  const std::int64_t n =
+      (q >= 0.0 && q < 9.0e15) ? static_cast<std::int64_t>(q) + 1 : std::int64_t{1};
+  double prev_time = 0.0;
+  std::uint8_t prev_state = 0;
+  for (std::int64_t i = 0; i <= n; ++i) {
+    const double t =
+        i == n ? t1 : t0 + static_cast<double>(i) * (t1 - t0) / static_cast<double>(n);
+    Result<bool> s = up(t);
+    if (!s) return std::unexpected(std::move(s.error()));
+    const std::uint8_t state = *s ? 1 : 0;
+    if (i > 0 && state != prev_state) out.push_back({prev_time, t, prev_state, state});
+    prev_time = t;
+    prev_state = state;
+  }
+  return {};
+}
+
+// Second phase: while the widest bracket is over 1 ms, replaces every
+// bracket by the twelve samples that cut it into elevenths and keeps the
+// brackets of the changes among all of them; then each change is reported
+// at its bracket's end. The bracket ends are known already and are not
+// evaluated again. `brackets` is used as scratch.
+template <class Up>
+Result<std::vector<SunEvent>> narrow_state_changes(std::vector<StateBracket>& brackets, Up&& up) {
   // The twelve fractions of a bracket (0 to 1 in elevenths), and the same in
   // reverse as the weights of its start.
   static constexpr double kF[12] = {0.0,
@@ -127,36 +156,13 @@ Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up) 
                                     0.8181818181818182,
                                     0.9090909090909092,
                                     1.0};
-
-  std::vector<Bracket> brackets;
-  std::vector<Bracket> next;
-  brackets.reserve(16);
-  next.reserve(16);
-
-  // First pass: n intervals of at most 0.04 day; a negative, NaN or infinite
-  // quotient gives one interval.
-  {
-    const double q = (t1 - t0) / 0.04;
-    const std::int64_t n =
-        (q >= 0.0 && q < 9.0e15) ? static_cast<std::int64_t>(q) + 1 : std::int64_t{1};
-    const double step = (t1 - t0) / static_cast<double>(n);
-    double prev_time = 0.0;
-    std::uint8_t prev_state = 0;
-    for (std::int64_t i = 0; i <= n; ++i) {
-      const double t = i == n ? t1 : t0 + static_cast<double>(i) * step;
-      Result<bool> s = up(t);
-      if (!s) return std::unexpected(std::move(s.error()));
-      const std::uint8_t state = *s ? 1 : 0;
-      if (i > 0 && state != prev_state) brackets.push_back({prev_time, t, prev_state, state});
-      prev_time = t;
-      prev_state = state;
-    }
-  }
+  std::vector<StateBracket> next;
+  next.reserve(brackets.size() + 4);
 
   double last_widest = INFINITY;
   while (!brackets.empty()) {
     double widest = -INFINITY;
-    for (const Bracket& b : brackets) widest = std::fmax(widest, b.end - b.start);
+    for (const StateBracket& b : brackets) widest = std::fmax(widest, b.end - b.start);
     // A NaN width, or a pass that could not narrow the brackets any more
     // (times too large for millisecond steps), ends the search as well.
     if (!(widest > kSunEventTolerance) || !(widest < last_widest)) break;
@@ -166,7 +172,7 @@ Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up) 
     bool have_prev = false;
     double prev_time = 0.0;
     std::uint8_t prev_state = 0;
-    for (const Bracket& b : brackets) {
+    for (const StateBracket& b : brackets) {
       for (int k = 0; k < 12; ++k) {
         const double t = b.start * kF[11 - k] + b.end * kF[k];
         std::uint8_t state;
@@ -190,8 +196,141 @@ Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up) 
 
   std::vector<SunEvent> events;
   events.reserve(brackets.size());
-  for (const Bracket& b : brackets) events.push_back({b.end, b.end_state});
+  for (const StateBracket& b : brackets) events.push_back({b.end, b.end_state});
   return events;
+}
+
+// Both phases: every change over [t0, t1], narrowed to at most 1 ms.
+template <class Up>
+Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up) {
+  std::vector<StateBracket> brackets;
+  brackets.reserve(16);
+  Result<void> sampled = sample_state_changes(t0, t1, up, brackets);
+  if (!sampled) return std::unexpected(std::move(sampled.error()));
+  return narrow_state_changes(brackets, up);
+}
+
+// The number of elevenfold passes that take a bracket of `width` days to at
+// most 1 ms, when that number is beyond doubt: every bracket's width, after
+// each pass, stays within 4 float steps (at times up to `largest`) of
+// width / 11^passes, so the pass before must be wider than 1 ms by more than
+// that and the last narrower by more than that. Zero when not so.
+inline int certain_passes(double width, double largest) {
+  const double slack = 4.0 * (std::nextafter(largest, INFINITY) - largest);
+  if (!(width > kSunEventTolerance + slack) || !(slack < kSunEventTolerance / 4.0)) return 0;
+  double w = width;
+  for (int passes = 1; passes <= 40; ++passes) {
+    const double before = w;
+    w /= 11.0;
+    if (w <= kSunEventTolerance) {
+      return (before > kSunEventTolerance + slack && w < kSunEventTolerance - slack) ? passes : 0;
+    }
+  }
+  return 0;
+}
+
+// The day frame of x from the first-pass brackets of the search, narrowing
+// only the brackets whose events can be picked. Each bracket narrows apart
+// from the others (its new samples depend on its own ends only), and all of
+// them need the same number of passes (checked by the caller), so every
+// event narrowed here is the one the whole search would report and the frame
+// is select_day_frame of the whole search's events.
+template <class Narrow>
+Result<DayFrame> frame_from_brackets(std::span<const StateBracket> brackets, double x,
+                                     Narrow&& narrow) {
+  // Events stay within their bracket; UT bounds of a bracket, widened far
+  // beyond any rounding of the TT to UT conversion.
+  constexpr double kMargin = 1e-7;
+  std::vector<std::optional<std::vector<SunEvent>>> narrowed(brackets.size());
+  const auto events_of = [&](std::size_t i) -> Result<const std::vector<SunEvent>*> {
+    if (!narrowed[i]) {
+      Result<std::vector<SunEvent>> e = narrow(brackets[i]);
+      if (!e) return std::unexpected(std::move(e.error()));
+      narrowed[i] = std::move(*e);
+    }
+    return &*narrowed[i];
+  };
+  const auto lowest_ut = [&](std::size_t i) {
+    return sun_event_ut({brackets[i].start, 0}) - kMargin;
+  };
+  const auto highest_ut = [&](std::size_t i) {
+    return sun_event_ut({brackets[i].end, 0}) + kMargin;
+  };
+
+  // The last rise no later than x + 0.05.
+  std::optional<double> sunrise;
+  for (std::size_t i = brackets.size(); i-- > 0 && !sunrise;) {
+    if (lowest_ut(i) > x + 0.05) continue;
+    auto events = events_of(i);
+    if (!events) return std::unexpected(std::move(events.error()));
+    for (std::size_t j = (*events)->size(); j-- > 0;) {
+      const SunEvent& e = (**events)[j];
+      if (e.state == 1 && sun_event_ut(e) <= x + 0.05) {
+        sunrise = sun_event_ut(e);
+        break;
+      }
+    }
+  }
+  DayFrame frame;
+  frame.sunrise = sunrise ? *sunrise : x - 0.5;
+
+  // The first event of `state` after `after` (at or after it when `inclusive`).
+  const auto first_after = [&](std::uint8_t state, double after,
+                               bool inclusive) -> Result<std::optional<double>> {
+    for (std::size_t i = 0; i < brackets.size(); ++i) {
+      if (highest_ut(i) < after) continue;
+      auto events = events_of(i);
+      if (!events) return std::unexpected(std::move(events.error()));
+      for (const SunEvent& e : **events) {
+        if (e.state != state) continue;
+        const double ut = sun_event_ut(e);
+        if (inclusive ? ut >= after : ut > after) return std::optional<double>(ut);
+      }
+    }
+    return std::optional<double>();
+  };
+  Result<std::optional<double>> sunset = first_after(0, frame.sunrise, true);
+  if (!sunset) return std::unexpected(std::move(sunset.error()));
+  frame.sunset = *sunset ? **sunset : frame.sunrise + 0.5;
+  Result<std::optional<double>> next = first_after(1, frame.sunrise + 0.1, false);
+  if (!next) return std::unexpected(std::move(next.error()));
+  frame.next_sunrise = *next ? **next : frame.sunrise + 1.0;
+  return frame;
+}
+
+// select_day_frame(find_state_changes(t0, t1, up), x), the search of
+// sun_day_frame: after the first phase the frame needs only about three of
+// the six or so brackets narrowed; they are narrowed one by one when they
+// all take the same number of passes beyond doubt (always so for the dates
+// of the ephemerides), otherwise the whole search runs as one.
+template <class Up>
+Result<DayFrame> day_frame_search(double x, double t0, double t1, Up&& up) {
+  std::vector<StateBracket> brackets;
+  brackets.reserve(8);
+  Result<void> sampled = sample_state_changes(t0, t1, up, brackets);
+  if (!sampled) return std::unexpected(std::move(sampled.error()));
+
+  const double largest = std::fmax(std::fabs(t0), std::fabs(t1));
+  int passes = -1;
+  for (const StateBracket& b : brackets) {
+    const int p = certain_passes(b.end - b.start, largest);
+    if (p == 0 || (passes != -1 && p != passes)) {
+      passes = 0;
+      break;
+    }
+    passes = p;
+  }
+  if (passes > 0) {
+    std::vector<StateBracket> scratch;
+    scratch.reserve(4);
+    return frame_from_brackets(brackets, x, [&](const StateBracket& b) {
+      scratch.assign(1, b);
+      return narrow_state_changes(scratch, up);
+    });
+  }
+  Result<std::vector<SunEvent>> events = narrow_state_changes(brackets, up);
+  if (!events) return std::unexpected(std::move(events.error()));
+  return select_day_frame(*events, x);
 }
 
 }  // namespace pv

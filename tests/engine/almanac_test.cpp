@@ -191,6 +191,62 @@ TEST(FindStateChanges, StopsWhereFloatsCannotNarrowFurther) {
   EXPECT_LT(f.calls, 1000);
 }
 
+// The frame search narrows only the brackets it needs, one by one; its frame
+// must be that of the whole search, to the bit. Up-intervals drawn by a
+// fixed generator: days and nights of 0.003 to 1.2 days, so that some first
+// samples hold three changes in one bracket and some changes are missed.
+TEST(DayFrameSearch, SameFrameAsTheWholeSearch) {
+  std::uint64_t seed = 12345;
+  const auto uniform = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  int fewer = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const double x = 2451545.0 + 4000.0 * uniform();
+    Intervals f;
+    double t = x - 2.5 + uniform();
+    while (t < x + 2.5) {
+      const double scale = uniform() < 0.2 ? 0.02 : 1.2;
+      const double length = 0.003 + scale * uniform();
+      const double gap = 0.003 + scale * uniform();
+      f.up.push_back({t, t + length});
+      t += length + gap;
+    }
+    auto whole = find_state_changes(x - 1.5, x + 1.5, f);
+    ASSERT_TRUE(whole);
+    const DayFrame expected = select_day_frame(*whole, x);
+    const int whole_calls = f.calls;
+    f.calls = 0;
+    auto frame = day_frame_search(x, x - 1.5, x + 1.5, f);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->sunrise, expected.sunrise);
+    EXPECT_EQ(frame->sunset, expected.sunset);
+    EXPECT_EQ(frame->next_sunrise, expected.next_sunrise);
+    EXPECT_LE(f.calls, whole_calls);
+    if (f.calls < whole_calls) ++fewer;
+  }
+  EXPECT_GT(fewer, 250);
+}
+
+TEST(DayFrameSearch, SixChangesNeedThreeNarrowed) {
+  Intervals f{{{2460000.25, 2460000.75}, {2460001.25, 2460001.75}, {2460002.25, 2460002.75}}};
+  auto frame = day_frame_search(2460001.5, 2460000.0, 2460003.0, f);
+  ASSERT_TRUE(frame);
+  EXPECT_NEAR(frame->sunrise, ut_of_tt(2460001.25), kMillisecond);
+  EXPECT_NEAR(frame->sunset, ut_of_tt(2460001.75), kMillisecond);
+  EXPECT_NEAR(frame->next_sunrise, ut_of_tt(2460002.25), kMillisecond);
+  EXPECT_EQ(f.calls, 77 + 7 * 10 * 3);
+}
+
+TEST(DayFrameSearch, ErrorsOfTheFirstPhaseAndOfNarrowing) {
+  Intervals early{{{2460000.25, 2460000.75}}, 0, 2460001.0};
+  EXPECT_FALSE(day_frame_search(2460001.5, 2460000.0, 2460003.0, early));
+  Intervals late{{{2460000.25, 2460000.75}}, 0, 2460000.2485, 2460000.2515};
+  EXPECT_FALSE(day_frame_search(2460000.5, 2460000.0, 2460003.0, late));
+}
+
 // ---------------------------------------------------------------------------
 // Picking the day frame.
 
@@ -375,6 +431,30 @@ TEST(SunDayFrame, MatchesSkyfieldOnTheExcerptKernel) {
                                 hi.jd_whole + hi.tt_fraction);
     ASSERT_TRUE(events);
     EXPECT_EQ(events->size(), c.events);
+  }
+}
+
+// The frame search against select_day_frame of the whole search on the
+// kernel, to the bit, over latitudes from the equator into both polar
+// circles and a moment every 37 days.
+TEST(SunDayFrame, SameFrameAsTheWholeSearchOnTheKernel) {
+  const Kernel& kernel = excerpt().kernels[0];
+  for (int i = 0; i < 24; ++i) {
+    const double latitude = -75.0 + 150.0 * (i / 23.0);
+    const double longitude = -170.0 + 14.7 * i;
+    const double x = 2458000.3 + 37.0 * i;
+    SCOPED_TRACE(latitude);
+    const TimeScales lo = time_from_ut(x - 1.5);
+    const TimeScales hi = time_from_ut(x + 1.5);
+    auto events = find_discrete(kernel, observer_place(latitude, longitude),
+                                lo.jd_whole + lo.tt_fraction, hi.jd_whole + hi.tt_fraction);
+    ASSERT_TRUE(events);
+    const DayFrame expected = select_day_frame(*events, x);
+    auto frame = sun_day_frame(excerpt(), x, latitude, longitude);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->sunrise, expected.sunrise);
+    EXPECT_EQ(frame->sunset, expected.sunset);
+    EXPECT_EQ(frame->next_sunrise, expected.next_sunrise);
   }
 }
 
