@@ -92,7 +92,10 @@ void BM_SunDayFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(pv::sun_day_frame(excerpt(), next_day(jd), kLatitude, kLongitude));
   }
 }
-BENCHMARK(BM_SunDayFrame)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunDayFrame)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SunTimes(benchmark::State& state) {
   pv::Moment m = *pv::parse_iso8601("2023-02-25T12:00:00Z");
@@ -102,7 +105,10 @@ void BM_SunTimes(benchmark::State& state) {
     benchmark::DoNotOptimize(pv::sun_times(excerpt(), m, kLatitude, kLongitude));
   }
 }
-BENCHMARK(BM_SunTimes)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunTimes)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // The electional path: events of a 30-day span found once, then one day
 // frame per moment from them.
@@ -113,7 +119,10 @@ void BM_SunEvents30Days(benchmark::State& state) {
     benchmark::DoNotOptimize(pv::sun_events(excerpt(), x, x + 30.0, kLatitude, kLongitude));
   }
 }
-BENCHMARK(BM_SunEvents30Days)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunEvents30Days)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DayFrameFromEvents(benchmark::State& state) {
   auto events = pv::sun_events(excerpt(), 2460000.0, 2460030.0, kLatitude, kLongitude);

@@ -19,8 +19,12 @@ constexpr std::string_view kDayRulers[7] = {"Moon",  "Mars",   "Mercury", "Jupit
 // The Chaldean order, slowest to fastest.
 constexpr std::string_view kChaldean[7] = {"Saturn", "Jupiter", "Mars", "Sun",
                                            "Venus",  "Mercury", "Moon"};
-// Index in the Chaldean order of each weekday's ruler.
-constexpr int kDayRulerChaldean[7] = {6, 2, 5, 1, 4, 0, 3};
+// The index of a ruler in the Chaldean order.
+constexpr int chaldean_index(std::string_view planet) {
+  int i = 0;
+  while (i < 6 && kChaldean[i] != planet) ++i;
+  return i;
+}
 
 // A float as a 64-bit integer, truncated toward zero, saturating at the
 // ends of the range; NaN gives 0.
@@ -122,7 +126,7 @@ PlanetaryHours planetary_hour(const SunTimes& times, Moment moment) {
   // Weekday of the sunrise's UTC date; 1970-01-01 was a Thursday (3).
   const std::int64_t days = floor_div(times.sunrise, kMicrosPerDay);
   const int weekday = static_cast<int>(((days + 3) % 7 + 7) % 7);
-  const int c = kDayRulerChaldean[weekday];
+  const int c = chaldean_index(kDayRulers[weekday]);
 
   const double sunrise = static_cast<double>(times.sunrise) / 1e6;
   const double sunset = static_cast<double>(times.sunset) / 1e6;
