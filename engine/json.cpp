@@ -432,13 +432,15 @@ void JsonWriter::value(const JsonValue& v) {
       for (const JsonValue& item : a) w.value(item);
       w.end_array();
     }
-    void operator()(const JsonObject& o) const {
-      w.begin_object();
-      for (const JsonMember& m : o.members) w.field(m.key, m.value);
-      w.end_object();
-    }
+    void operator()(const JsonObject& o) const { w.object(o); }
   };
   std::visit(Visit{*this}, v.data);
+}
+
+void JsonWriter::object(const JsonObject& o) {
+  begin_object();
+  for (const JsonMember& m : o.members) field(m.key, m.value);
+  end_object();
 }
 
 std::string write_json(const JsonValue& value) {

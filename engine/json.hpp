@@ -68,6 +68,7 @@ class JsonWriter {
   void number(double v);  // non-finite as null
   void string(std::string_view v);
   void value(const JsonValue& v);
+  void object(const JsonObject& o);
 
   // One object member; a disengaged optional writes null.
   void field(std::string_view name, double v) {

@@ -100,16 +100,7 @@ bool is_numpy_bool(PyObject* value) {
 }
 
 bool not_an_instance(PyObject* value, const char* param, const char* expected) {
-  std::string m = "'";
-  if (value == Py_None) {
-    m += "None' is not an instance of '";
-  } else {
-    m += type_name_of(value);
-    m += "' object is not an instance of '";
-  }
-  m += expected;
-  m += '\'';
-  raise_type_error(m);
+  raise_type_error(not_an_instance_text(value, expected));
   add_parameter_note(param);
   return false;
 }
@@ -221,6 +212,19 @@ bool convert_i64(PyObject* value, const char* param, std::int64_t min, std::int6
   }
   out = v;
   return true;
+}
+
+std::string not_an_instance_text(PyObject* value, const char* expected) {
+  std::string m = "'";
+  if (value == Py_None) {
+    m += "None' is not an instance of '";
+  } else {
+    m += type_name_of(value);
+    m += "' object is not an instance of '";
+  }
+  m += expected;
+  m += '\'';
+  return m;
 }
 
 std::string type_name_of(PyObject* value) {

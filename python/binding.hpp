@@ -73,6 +73,10 @@ bool convert_int(PyObject* value, const char* param, T& out) {
 // The type name written in conversion errors (the type's __name__).
 std::string type_name_of(PyObject* value);
 
+// "'{type}' object is not an instance of '{expected}'", or "'None' is not
+// an instance of '{expected}'" for None.
+std::string not_an_instance_text(PyObject* value, const char* expected);
+
 // Raises `type` with one text argument.
 void raise_text(PyObject* type, const std::string& message);
 

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "binding.hpp"
+#include "engine/chart.hpp"
 #include "errors.hpp"
+#include "json_bridge.hpp"
 #include "kernel_loading.hpp"
+#include "moment.hpp"
 
 namespace pvpy {
 namespace {
@@ -23,8 +26,7 @@ bool path_of(PyObject* item, std::vector<std::string>& paths) {
   Ref path(PyOS_FSPath(item));
   if (!path) return false;
   if (!PyUnicode_Check(path.get())) {
-    raise_text(PyExc_TypeError,
-               "'" + type_name_of(path.get()) + "' object is not an instance of 'str'");
+    raise_text(PyExc_TypeError, not_an_instance_text(path.get(), "str"));
     return false;
   }
   // The file system's own encoding, so that undecodable names still open.
@@ -42,7 +44,7 @@ bool kernel_paths(PyObject* kernels, std::vector<std::string>& paths) {
   if (PyUnicode_Check(kernels))
     return refuse_kernels("a text cannot be taken as the list of kernel paths");
   if (!PySequence_Check(kernels))
-    return refuse_kernels("'" + type_name_of(kernels) + "' object is not an instance of 'Sequence'");
+    return refuse_kernels(not_an_instance_text(kernels, "Sequence"));
   const Py_ssize_t hint = PySequence_Size(kernels);
   if (hint < 0) {
     PyErr_Clear();
@@ -139,6 +141,75 @@ PyObject* engine_supports(PyObject* self, PyObject* const* args, Py_ssize_t narg
   });
 }
 
+
+// The moment first, then the orb settings (None means none given).
+bool build_chart_request(PyObject* moment, double latitude, double longitude,
+                         std::string house_system, std::string zodiac_type,
+                         std::string ayanamsa, PyObject* orb_settings,
+                         pv::ChartRequest& request) {
+  const auto converted = moment_from_python(moment);
+  if (!converted) return false;
+  request.moment = *converted;
+  request.latitude = latitude;
+  request.longitude = longitude;
+  request.house_system = std::move(house_system);
+  request.zodiac_type = std::move(zodiac_type);
+  request.ayanamsa = std::move(ayanamsa);
+  if (orb_settings && orb_settings != Py_None) {
+    request.orb_settings = python_to_json_value(orb_settings);
+    if (!request.orb_settings) return false;
+  }
+  request.dignity_scheme = "lilly";
+  request.chinese_calendar = false;
+  return true;
+}
+
+// Runs an engine entry with the interpreter lock released; the lock is
+// retaken on every way out, an unwinding internal fault included.
+template <class Entry>
+auto detached_engine_call(const pv::KernelSet& kernels, const pv::ChartRequest& request,
+                          Entry entry) {
+  GilRelease released;
+  return entry(kernels, request);
+}
+
+constexpr const char* kChartParams[] = {"moment",       "latitude",       "longitude",
+                                        "house_system", "zodiac_type",    "ayanamsa",
+                                        "orb_settings", "dignity_scheme", "chinese_calendar"};
+constexpr CallableDescription kChart{"chart", "Engine", kChartParams, 3};
+
+PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                       PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kChart, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    bool chinese_calendar = false;
+    if (!convert_float(a[1], "latitude", latitude) ||
+        !convert_float(a[2], "longitude", longitude) ||
+        (a.given(3) && !convert_text(a[3], "house_system", house_system)) ||
+        (a.given(4) && !convert_text(a[4], "zodiac_type", zodiac_type)) ||
+        (a.given(5) && !convert_text(a[5], "ayanamsa", ayanamsa)) ||
+        (a.given(7) && !convert_text(a[7], "dignity_scheme", dignity_scheme)) ||
+        (a.given(8) && !convert_bool(a[8], "chinese_calendar", chinese_calendar)))
+      return nullptr;
+
+    pv::ChartRequest request;
+    if (!build_chart_request(a[0], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), a[6], request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+    request.chinese_calendar = chinese_calendar;
+
+    const auto chart =
+        detached_engine_call(*as_engine(self)->kernels, request, pv::chart_with_planetary_hours);
+    if (!chart) return exception_from_engine_error(chart.error());
+    return result_to_python(*chart, pv::chart_to_json);
+  });
+}
+
 PyGetSetDef engine_properties[] = {
     {"kernels", engine_kernels, nullptr,
      "Loaded kernels as (name, first JD, last JD), in preference order.", nullptr},
@@ -150,6 +221,11 @@ PyGetSetDef engine_properties[] = {
 PyMethodDef engine_methods[] = {
     {"supports", fast_method(engine_supports), METH_FASTCALL | METH_KEYWORDS,
      "supports($self, jd)\n--\n\nWhether a loaded kernel covers this UT Julian date."},
+    {"chart", fast_method(engine_chart), METH_FASTCALL | METH_KEYWORDS,
+     "chart($self, moment, latitude, longitude, house_system=\"P\", zodiac_type=\"tropical\", "
+     "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
+     "chinese_calendar=False)\n--\n\nThe chart of a moment and place, as the API's chart dict; "
+     "with\n`chinese_calendar`, also the Chinese calendar of the moment."},
     {nullptr, nullptr, 0, nullptr},
 };
 

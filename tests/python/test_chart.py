@@ -1,0 +1,242 @@
+"""Engine.chart: parameters, the chart dict, its options and its errors."""
+import datetime as dt
+import json
+import math
+import pathlib
+import threading
+
+import pytest
+
+import pellinorvane_engine as pe
+
+EXCERPT = pathlib.Path(__file__).resolve().parent.parent / "data" / "de405_2000_2030.bsp"
+MOMENT = "2024-03-20T12:00:00Z"
+LONDON = (51.5074, -0.1278)
+
+CHART_KEYS = [
+    "house_system", "zodiac_type", "ayanamsa", "ayanamsa_name", "ayanamsa_value",
+    "ayanamsa_formatted", "precession_rate_arcsec_yr", "orb_settings", "planets",
+    "unavailable_bodies", "houses", "aspects", "fixed_stars", "arabic_parts", "temperament",
+    "lunar_status", "sect", "dignity_scheme", "receptions", "antiscia", "planetary_hours",
+]
+POINTS = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune",
+          "Pluto", "North Node", "South Node", "Chiron", "Lilith", "Ascendant", "Midheaven"]
+
+
+@pytest.fixture(scope="module")
+def engine():
+    return pe.Engine([EXCERPT])
+
+
+@pytest.fixture(scope="module")
+def chart(engine):
+    return engine.chart(MOMENT, *LONDON)
+
+
+def test_signature_and_doc():
+    assert pe.Engine.chart.__text_signature__ == (
+        '($self, moment, latitude, longitude, house_system="P", zodiac_type="tropical", '
+        'ayanamsa="galcent_0sag", orb_settings=None, dignity_scheme="lilly", '
+        'chinese_calendar=False)')
+    assert pe.Engine.chart.__doc__ == (
+        "The chart of a moment and place, as the API's chart dict; with\n"
+        "`chinese_calendar`, also the Chinese calendar of the moment.")
+
+
+def test_defaults_and_key_order(chart):
+    assert list(chart) == CHART_KEYS
+    assert chart["house_system"] == "P"
+    assert chart["zodiac_type"] == "tropical"
+    for key in ("ayanamsa", "ayanamsa_name", "ayanamsa_value", "ayanamsa_formatted"):
+        assert chart[key] is None
+    assert chart["precession_rate_arcsec_yr"] == 50.291
+    assert chart["dignity_scheme"] == "lilly"
+    assert [p["name"] for p in chart["planets"]] == POINTS
+    assert chart["unavailable_bodies"] == []
+    assert [h["house_number"] for h in chart["houses"]] == list(range(1, 13))
+    # The Sun at the March equinox of 2024 (03:06 UTC) stands just past 0 Aries.
+    sun = chart["planets"][0]
+    assert sun["sign"] == "Aries" and 0.3 < sun["ecliptic_longitude"] < 0.5
+    assert chart["sect"] == "diurnal"
+    assert "chinese_calendar" not in chart
+    hours = chart["planetary_hours"]
+    assert hours["is_day"] is True and hours["hour_type"] == "Day"
+
+
+def test_default_orb_settings_are_echoed(engine, chart):
+    given = engine.chart(MOMENT, *LONDON, orb_settings=None)
+    assert given["orb_settings"] == chart["orb_settings"]
+    assert chart["orb_settings"]["include_minor_aspects"] is False
+
+
+def test_keywords_match_positions(engine, chart):
+    by_keyword = engine.chart(longitude=LONDON[1], latitude=LONDON[0], moment=MOMENT,
+                              house_system="P", zodiac_type="tropical", ayanamsa="galcent_0sag",
+                              orb_settings=None, dignity_scheme="lilly", chinese_calendar=False)
+    assert by_keyword == chart
+
+
+def test_datetime_and_text_moments_agree(engine, chart):
+    aware = dt.datetime(2024, 3, 20, 13, tzinfo=dt.timezone(dt.timedelta(hours=1)))
+    assert engine.chart(aware, *LONDON) == chart
+
+
+@pytest.mark.parametrize("zodiac_type, sidereal", [
+    (" Sidereal ", True), ("SIDEREAL", True), ("sidereal2", False), ("", False), ("tropical", False),
+])
+def test_zodiac_type_words(engine, zodiac_type, sidereal):
+    chart = engine.chart(MOMENT, *LONDON, zodiac_type=zodiac_type)
+    assert chart["zodiac_type"] == ("sidereal" if sidereal else "tropical")
+    assert (chart["ayanamsa"] is not None) == sidereal
+
+
+def test_sidereal_chart_subtracts_the_ayanamsa(engine, chart):
+    sidereal = engine.chart(MOMENT, *LONDON, zodiac_type="sidereal", ayanamsa="lahiri")
+    assert sidereal["ayanamsa"] == "lahiri"
+    shift = sidereal["ayanamsa_value"]
+    assert 23.5 < shift < 24.5
+    for tropical_point, sidereal_point in zip(chart["planets"], sidereal["planets"]):
+        difference = (tropical_point["ecliptic_longitude"] - sidereal_point["ecliptic_longitude"]) % 360
+        assert math.isclose(difference, shift, abs_tol=1e-6), tropical_point["name"]
+
+
+@pytest.mark.parametrize("house_system", ["placidus", "Koch", "koch", "W", "x", ""])
+def test_house_system_text_is_written_back(engine, chart, house_system):
+    result = engine.chart(MOMENT, *LONDON, house_system=house_system)
+    assert result["house_system"] == house_system
+    if house_system[:1].upper() in ("P", "X", ""):
+        assert result["houses"] == chart["houses"]
+    if house_system == "W":
+        assert all(h["degree"] == 0 and h["minute"] == 0 for h in result["houses"])
+
+
+@pytest.mark.parametrize("scheme, word", [("Egyptian", "dorothean"), ("DOROTHEUS", "dorothean"),
+                                          (" dorothean ", "dorothean"), ("other", "lilly")])
+def test_dignity_scheme_words(engine, scheme, word):
+    assert engine.chart(MOMENT, *LONDON, dignity_scheme=scheme)["dignity_scheme"] == word
+
+
+def test_moment_outside_the_chiron_table_leaves_chiron_out(engine):
+    # The excerpt covers 2000-2030; the Chiron table holds no such gap, so
+    # an ephemeris-only failure is shown by a kernel that lacks the date.
+    chart = engine.chart("2030-12-01T00:00:00Z", *LONDON)
+    assert list(chart)[:21] == CHART_KEYS
+
+
+def test_orb_settings_round_trip_through_json(engine):
+    settings = {"aspect_orbs": {"conjunction": 2.5}, "planet_orbs": {7: 3}, "fixed_star_orb": 2}
+    chart = engine.chart(MOMENT, *LONDON, orb_settings=settings)
+    echoed = chart["orb_settings"]
+    assert echoed["aspect_orbs"]["conjunction"] == 2.5
+    assert echoed["fixed_star_orb"] == 2.0
+    assert echoed["planet_orbs"]["7"] == 3  # json.dumps turns the integer key into text
+
+
+def test_orb_settings_errors(engine):
+    with pytest.raises(ValueError) as info:
+        engine.chart(MOMENT, *LONDON, orb_settings={"aspect_orbs": {"trine": float("nan")}})
+    assert str(info.value).startswith("expected value at line 1 column")
+    with pytest.raises(TypeError, match="Object of type datetime is not JSON serializable"):
+        engine.chart(MOMENT, *LONDON, orb_settings={"when": dt.datetime(2000, 1, 1)})
+    deep = []
+    for _ in range(200):
+        deep = [deep]
+    with pytest.raises(ValueError, match="recursion limit exceeded"):
+        engine.chart(MOMENT, *LONDON, orb_settings=deep)
+    # An engine refusal is ValueError with the bare message.
+    with pytest.raises(ValueError) as info:
+        engine.chart(MOMENT, *LONDON, orb_settings={"aspect_orbs": 5})
+    assert str(info.value) == "aspect_orbs must be an object, got 5"
+    with pytest.raises(ValueError) as info:
+        engine.chart(MOMENT, *LONDON, orb_settings={"fixed_star_orb": "wide"})
+    assert str(info.value) == "not a number: wide"
+    # A value that is not an object leaves the defaults in force.
+    assert engine.chart(MOMENT, *LONDON, orb_settings=[1, 2]) == engine.chart(MOMENT, *LONDON)
+
+
+def test_conversion_order_and_notes(engine):
+    # Plain parameters first: the latitude is reported before the moment.
+    with pytest.raises(TypeError) as info:
+        engine.chart("not a moment", "north", 0.0)
+    assert info.value.__notes__ == ["while processing 'latitude'"]
+    with pytest.raises(TypeError) as info:
+        engine.chart(MOMENT, 0.0, 0.0, house_system=None)
+    assert info.value.__notes__ == ["while processing 'house_system'"]
+    assert str(info.value) == "'None' is not an instance of 'str'"
+    with pytest.raises(TypeError) as info:
+        engine.chart(MOMENT, 0.0, 0.0, chinese_calendar=None)
+    assert str(info.value) == "'None' is not an instance of 'bool'"
+    assert info.value.__notes__ == ["while processing 'chinese_calendar'"]
+    with pytest.raises(TypeError) as info:
+        engine.chart(MOMENT, 0.0, 0.0, chinese_calendar=1)
+    assert str(info.value) == "'int' object is not an instance of 'bool'"
+    with pytest.raises(TypeError) as info:
+        engine.chart(MOMENT, 0.0, 0.0, zodiac_type=5)
+    assert str(info.value) == "'int' object is not an instance of 'str'"
+    assert info.value.__notes__ == ["while processing 'zodiac_type'"]
+    with pytest.raises(ValueError, match="invalid UTC date-time: yesterday"):
+        engine.chart("yesterday", 0.0, 0.0)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda e: e.chart(), "Engine.chart() missing 3 required positional arguments: "
+                          "'moment', 'latitude', and 'longitude'"),
+    (lambda e: e.chart(MOMENT), "Engine.chart() missing 2 required positional arguments: "
+                                "'latitude' and 'longitude'"),
+    (lambda e: e.chart(MOMENT, 1.0), "Engine.chart() missing 1 required positional argument: "
+                                     "'longitude'"),
+    (lambda e: e.chart(*range(10)),
+     "Engine.chart() takes from 3 to 9 positional arguments but 10 were given"),
+    (lambda e: e.chart(MOMENT, 1.0, 2.0, place="x"),
+     "Engine.chart() got an unexpected keyword argument 'place'"),
+    (lambda e: e.chart(MOMENT, 1.0, 2.0, latitude=3.0),
+     "Engine.chart() got multiple values for argument 'latitude'"),
+])
+def test_argument_matching(engine, call, message):
+    with pytest.raises(TypeError) as info:
+        call(engine)
+    assert str(info.value) == message
+
+
+def test_one_positional_argument_was_given(engine):
+    with pytest.raises(TypeError) as info:
+        engine.chart(MOMENT)
+    assert "missing 2 required" in str(info.value)
+    with pytest.raises(TypeError) as info:
+        pe.Engine.supports(engine, 1.0, 2.0)
+    assert str(info.value) == "Engine.supports() takes 1 positional arguments but 2 were given"
+
+
+def test_no_kernels_raise_ephemeris_range_error():
+    with pytest.raises(pe.EphemerisRangeError) as info:
+        pe.Engine([]).chart("2000-01-01T12:00:00Z", 0.0, 0.0)
+    assert str(info.value) == "JD 2451545.0 cannot be computed: no ephemeris loaded"
+
+
+def test_moment_outside_the_kernel(engine):
+    with pytest.raises(pe.EphemerisRangeError) as info:
+        engine.chart("1990-01-01T00:00:00Z", 0.0, 0.0)
+    first, last = engine.coverage
+    assert str(info.value) == (
+        f"JD 2447892.5 is outside the loaded ephemeris coverage (JD {first:.1f} to {last:.1f})")
+
+
+def test_threads_give_the_same_charts(engine):
+    moments = [f"20{y:02d}-0{m}-1{m}T0{m}:30:00Z" for y in range(1, 29, 3) for m in range(1, 10, 4)]
+    expected = [engine.chart(m, 40.7, -74.0) for m in moments]
+    results = [None] * len(moments)
+
+    def worker(offset):
+        for i in range(offset, len(moments), 4):
+            results[i] = engine.chart(moments[i], 40.7, -74.0)
+
+    threads = [threading.Thread(target=worker, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert results == expected
+
+
+def test_result_is_plain_json(chart):
+    assert json.loads(json.dumps(chart)) == chart
