@@ -6,21 +6,9 @@
 #include "engine/planetary_hours.hpp"
 #include "engine/time.hpp"
 #include "engine/timescales.hpp"
+#include "tests/tools/ephemeris_fixtures.hpp"
 
 namespace {
-
-const pv::KernelSet& excerpt() {
-  static const pv::KernelSet set = [] {
-    pv::KernelSet s;
-    auto spk = pv::open_spk_path(PV_TEST_DATA_DIR "/de405_2000_2030.bsp");
-    if (spk) {
-      auto kernel = pv::kernel_from_spk("de405_2000_2030.bsp", std::move(*spk));
-      if (kernel) pv::push_kernel(s, std::move(*kernel));
-    }
-    return s;
-  }();
-  return set;
-}
 
 // London, a moment each call a little over a day later than the last, so no
 // two searches see the same samples.
@@ -34,7 +22,7 @@ double next_day(double& jd) {
 }
 
 void BM_SunAboveHorizon(benchmark::State& state) {
-  const pv::Kernel& kernel = excerpt().kernels.at(0);
+  const pv::Kernel& kernel = pv::testing::excerpt_kernel_set().kernels.at(0);
   const pv::ObserverPlace place = pv::observer_place(kLatitude, kLongitude);
   double tt = 2460000.0;
   for (auto _ : state) {
@@ -50,7 +38,7 @@ BENCHMARK(BM_SunAboveHorizon)->Repetitions(9)->ReportAggregatesOnly(true);
 // which narrows only the brackets the frame needs.
 template <bool kWhole>
 void BM_SunSearchPositions(benchmark::State& state) {
-  const pv::Kernel& kernel = excerpt().kernels.at(0);
+  const pv::Kernel& kernel = pv::testing::excerpt_kernel_set().kernels.at(0);
   const pv::ObserverPlace place = pv::observer_place(kLatitude, kLongitude);
   double jd = 2460000.0;
   std::int64_t calls = 0;
@@ -89,7 +77,7 @@ BENCHMARK(BM_SunSearchPositions<false>)
 void BM_SunDayFrame(benchmark::State& state) {
   double jd = 2460000.0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(pv::sun_day_frame(excerpt(), next_day(jd), kLatitude, kLongitude));
+    benchmark::DoNotOptimize(pv::sun_day_frame(pv::testing::excerpt_kernel_set(), next_day(jd), kLatitude, kLongitude));
   }
 }
 BENCHMARK(BM_SunDayFrame)
@@ -102,7 +90,7 @@ void BM_SunTimes(benchmark::State& state) {
   for (auto _ : state) {
     m += 87'591'000'000;  // a day and 191 s
     if (m > 1'900'000'000'000'000) m = 1'000'000'000'000'000;
-    benchmark::DoNotOptimize(pv::sun_times(excerpt(), m, kLatitude, kLongitude));
+    benchmark::DoNotOptimize(pv::sun_times(pv::testing::excerpt_kernel_set(), m, kLatitude, kLongitude));
   }
 }
 BENCHMARK(BM_SunTimes)
@@ -116,7 +104,7 @@ void BM_SunEvents30Days(benchmark::State& state) {
   double jd = 2460000.0;
   for (auto _ : state) {
     const double x = next_day(jd);
-    benchmark::DoNotOptimize(pv::sun_events(excerpt(), x, x + 30.0, kLatitude, kLongitude));
+    benchmark::DoNotOptimize(pv::sun_events(pv::testing::excerpt_kernel_set(), x, x + 30.0, kLatitude, kLongitude));
   }
 }
 BENCHMARK(BM_SunEvents30Days)
@@ -125,7 +113,7 @@ BENCHMARK(BM_SunEvents30Days)
     ->Unit(benchmark::kMillisecond);
 
 void BM_DayFrameFromEvents(benchmark::State& state) {
-  auto events = pv::sun_events(excerpt(), 2460000.0, 2460030.0, kLatitude, kLongitude);
+  auto events = pv::sun_events(pv::testing::excerpt_kernel_set(), 2460000.0, 2460030.0, kLatitude, kLongitude);
   if (!events || !*events) {
     state.SkipWithError("no events");
     return;

@@ -7,15 +7,6 @@
 
 namespace {
 
-const pv::KernelSet& excerpt_set() {
-  static const pv::KernelSet set = [] {
-    pv::KernelSet s;
-    pv::push_kernel(s, pv::testing::excerpt_kernel());
-    return s;
-  }();
-  return set;
-}
-
 // Moments stepping through the excerpt so that calls read different records.
 pv::ChartRequest next_request(std::int64_t& step) {
   pv::ChartRequest request;
@@ -28,14 +19,14 @@ pv::ChartRequest next_request(std::int64_t& step) {
 void BM_ChartWithPlanetaryHours(benchmark::State& state) {
   std::int64_t step = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(pv::chart_with_planetary_hours(excerpt_set(), next_request(step)));
+    benchmark::DoNotOptimize(pv::chart_with_planetary_hours(pv::testing::excerpt_kernel_set(), next_request(step)));
 }
 BENCHMARK(BM_ChartWithPlanetaryHours)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_ComputeChart(benchmark::State& state) {
   std::int64_t step = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(pv::compute_chart(excerpt_set(), next_request(step)));
+    benchmark::DoNotOptimize(pv::compute_chart(pv::testing::excerpt_kernel_set(), next_request(step)));
 }
 BENCHMARK(BM_ComputeChart)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -43,14 +34,14 @@ void BM_SunTimes(benchmark::State& state) {
   std::int64_t step = 0;
   for (auto _ : state) {
     const pv::ChartRequest r = next_request(step);
-    benchmark::DoNotOptimize(pv::sun_times(excerpt_set(), r.moment, r.latitude, r.longitude));
+    benchmark::DoNotOptimize(pv::sun_times(pv::testing::excerpt_kernel_set(), r.moment, r.latitude, r.longitude));
   }
 }
 BENCHMARK(BM_SunTimes)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_ChartToJson(benchmark::State& state) {
   std::int64_t step = 0;
-  const auto chart = pv::chart_with_planetary_hours(excerpt_set(), next_request(step));
+  const auto chart = pv::chart_with_planetary_hours(pv::testing::excerpt_kernel_set(), next_request(step));
   std::string buffer;
   for (auto _ : state) {
     buffer.clear();

@@ -14,18 +14,9 @@ double next_jd(double& day) {
   return 2451545.0 + day + 0.123456;
 }
 
-const pv::KernelSet& excerpt_set() {
-  static const pv::KernelSet set = [] {
-    pv::KernelSet s;
-    pv::push_kernel(s, pv::testing::excerpt_kernel());
-    return s;
-  }();
-  return set;
-}
-
 // The Earth's barycentric state: the chain 399 -> 3 -> 0.
 void BM_BarycentricStateEarth(benchmark::State& state) {
-  const pv::Kernel& kernel = excerpt_set().kernels[0];
+  const pv::Kernel& kernel = pv::testing::excerpt_kernel_set().kernels[0];
   double day = 0.0;
   for (auto _ : state) {
     auto s = pv::barycentric_state(kernel, 399, pv::time_from_ut(next_jd(day)));
@@ -37,7 +28,7 @@ BENCHMARK(BM_BarycentricStateEarth)->Repetitions(9)->ReportAggregatesOnly(true);
 // One apparent place of the Moon from the geocentre: the Earth's state, the
 // light-time iteration, both evaluations of the three deflectors, aberration.
 void BM_ApparentMoon(benchmark::State& state) {
-  const pv::Kernel& kernel = excerpt_set().kernels[0];
+  const pv::Kernel& kernel = pv::testing::excerpt_kernel_set().kernels[0];
   double day = 0.0;
   for (auto _ : state) {
     const pv::TimeScales ts = pv::time_from_ut(next_jd(day));
@@ -53,7 +44,7 @@ BENCHMARK(BM_ApparentMoon)->Repetitions(9)->ReportAggregatesOnly(true);
 void BM_BodyPositions(benchmark::State& state) {
   double day = 0.0;
   for (auto _ : state) {
-    auto p = pv::body_positions(excerpt_set(), next_jd(day), 0.0);
+    auto p = pv::body_positions(pv::testing::excerpt_kernel_set(), next_jd(day), 0.0);
     benchmark::DoNotOptimize(p);
   }
 }

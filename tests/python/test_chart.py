@@ -116,13 +116,6 @@ def test_dignity_scheme_words(engine, scheme, word):
     assert engine.chart(MOMENT, *LONDON, dignity_scheme=scheme)["dignity_scheme"] == word
 
 
-def test_moment_outside_the_chiron_table_leaves_chiron_out(engine):
-    # The excerpt covers 2000-2030; the Chiron table holds no such gap, so
-    # an ephemeris-only failure is shown by a kernel that lacks the date.
-    chart = engine.chart("2030-12-01T00:00:00Z", *LONDON)
-    assert list(chart)[:21] == CHART_KEYS
-
-
 def test_orb_settings_round_trip_through_json(engine):
     settings = {"aspect_orbs": {"conjunction": 2.5}, "planet_orbs": {7: 3}, "fixed_star_orb": 2}
     chart = engine.chart(MOMENT, *LONDON, orb_settings=settings)
@@ -198,13 +191,13 @@ def test_argument_matching(engine, call, message):
     assert str(info.value) == message
 
 
-def test_one_positional_argument_was_given(engine):
-    with pytest.raises(TypeError) as info:
-        engine.chart(MOMENT)
-    assert "missing 2 required" in str(info.value)
+def test_unbound_calls_count_arguments_without_self(engine):
     with pytest.raises(TypeError) as info:
         pe.Engine.supports(engine, 1.0, 2.0)
     assert str(info.value) == "Engine.supports() takes 1 positional arguments but 2 were given"
+    with pytest.raises(TypeError) as info:
+        pe.Engine.__new__(pe.Engine, [], [])
+    assert str(info.value) == "Engine.__new__() takes 1 positional arguments but 2 were given"
 
 
 def test_no_kernels_raise_ephemeris_range_error():

@@ -23,6 +23,15 @@ Kernel must(SpkResult<SpkFile> spk, const std::string& name) {
 
 Kernel excerpt_kernel() { return must(open_spk_path(kExcerptPath), "de405_2000_2030.bsp"); }
 
+const KernelSet& excerpt_kernel_set() {
+  static const KernelSet set = [] {
+    KernelSet s;
+    push_kernel(s, excerpt_kernel());
+    return s;
+  }();
+  return set;
+}
+
 Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem) {
   const std::string path = temp_kernel_path(stem);
   write_file(path, write_spk(kernel));

@@ -18,6 +18,9 @@ inline constexpr const char* kExcerptPath = PV_TEST_DATA_DIR "/de405_2000_2030.b
 // The DE405 2000-2030 excerpt as a Kernel named after its file.
 Kernel excerpt_kernel();
 
+// A kernel set holding only the excerpt, opened once per process.
+const KernelSet& excerpt_kernel_set();
+
 // Writes `kernel` to a fresh temporary file and opens it as a Kernel.
 Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem);
 

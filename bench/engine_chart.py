@@ -1,0 +1,85 @@
+"""Engine.chart from Python: time per call, the JSON bridge's share, charts
+per second with 1, 2 and 4 threads on one Engine, and resident memory.
+
+Run with an installed module: python bench/engine_chart.py [kernel.bsp]
+(default: the repository's DE405 excerpt). Prints medians; asserts nothing.
+"""
+import json
+import os
+import pathlib
+import statistics
+import sys
+import threading
+import time
+
+import pellinorvane_engine as pe
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+EXCERPT = ROOT / "tests" / "data" / "de405_2000_2030.bsp"
+MOMENTS = [f"20{y:02d}-{m:02d}-{d:02d}T{h:02d}:17:00Z"
+           for y in range(1, 30, 2) for m in (1, 4, 7, 10) for d in (3, 17) for h in (5, 14)]
+
+
+def rss_kib():
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def median_call(fn, repeats=7, inner=50):
+    samples = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        for i in range(inner):
+            fn(i)
+        samples.append((time.perf_counter() - start) / inner)
+    return statistics.median(samples)
+
+
+def charts_per_second(engine, threads, seconds=2.0):
+    counts = [0] * threads
+    stop = time.perf_counter() + seconds
+
+    def worker(k):
+        i = k
+        while time.perf_counter() < stop:
+            engine.chart(MOMENTS[i % len(MOMENTS)], 51.5, -0.13)
+            counts[k] += 1
+            i += threads
+
+    pool = [threading.Thread(target=worker, args=(k,)) for k in range(threads)]
+    for t in pool:
+        t.start()
+    for t in pool:
+        t.join()
+    return sum(counts) / seconds
+
+
+def main():
+    kernel = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else EXCERPT
+    before = rss_kib()
+    engine = pe.Engine([kernel])
+    after_engine = rss_kib()
+    chart = lambda i: engine.chart(MOMENTS[i % len(MOMENTS)], 51.5, -0.13)
+    per_call = median_call(chart)
+    text = json.dumps(engine.chart(MOMENTS[0], 51.5, -0.13), separators=(",", ":"))
+    loads = median_call(lambda i: json.loads(text), inner=200)
+    print(f"kernel {kernel.name}, {os.cpu_count()} cores")
+    print(f"Engine.chart median per call: {per_call * 1e3:.3f} ms")
+    print(f"  json.loads of the {len(text)}-byte result: {loads * 1e3:.3f} ms "
+          f"({loads / per_call:.0%} of the call)")
+    one = None
+    for threads in (1, 2, 4):
+        rate = charts_per_second(engine, threads)
+        one = one or rate
+        print(f"  {threads} thread(s): {rate:.0f} charts/s ({rate / one:.2f}x)")
+    for i in range(1000):
+        chart(i)
+    print(f"resident memory: {before} KiB before the Engine, {after_engine} KiB after it, "
+          f"{rss_kib()} KiB after 1,000 more charts")
+
+
+if __name__ == "__main__":
+    main()
