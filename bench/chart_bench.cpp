@@ -30,6 +30,14 @@ void BM_ComputeChart(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeChart)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// Positions and houses alone; compute_chart minus this is the techniques.
+void BM_ComputeSky(benchmark::State& state) {
+  std::int64_t step = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(pv::compute_sky(pv::testing::excerpt_kernel_set(), next_request(step)));
+}
+BENCHMARK(BM_ComputeSky)->Repetitions(9)->ReportAggregatesOnly(true);
+
 void BM_SunTimes(benchmark::State& state) {
   std::int64_t step = 0;
   for (auto _ : state) {
