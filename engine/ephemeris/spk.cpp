@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <system_error>
 
 namespace pv {
 namespace {
@@ -86,23 +85,19 @@ class PoisonOnUnwind {
 SpkResult<void> read_exact(KernelFile& file, std::uint64_t offset, std::span<std::uint8_t> out) {
   if (offset > file.size || out.size() > file.size - offset)
     return io_failure("unexpected end of file");
-  try {
-    std::lock_guard lock(file.mutex);
-    if (file.poisoned) return io_failure("poisoned lock");
-    PoisonOnUnwind guard(file);
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t got = ::pread(file.fd, out.data() + done, out.size() - done,
-                                  static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return std::unexpected(io_error_text(errno));
-      }
-      if (got == 0) return io_failure("unexpected end of file");
-      done += static_cast<std::size_t>(got);
+  std::lock_guard lock(file.mutex);
+  if (file.poisoned) return io_failure("poisoned lock");
+  PoisonOnUnwind guard(file);
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::pread(file.fd, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(io_error_text(errno));
     }
-  } catch (const std::system_error&) {
-    return io_failure("poisoned lock");
+    if (got == 0) return io_failure("unexpected end of file");
+    done += static_cast<std::size_t>(got);
   }
   return {};
 }

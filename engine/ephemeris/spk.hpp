@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,10 +48,40 @@ struct SpkSegment {
 // opened, and the mutex that serialises every read of it. `poisoned` (guarded
 // by the mutex) is set when a holder left the critical section by unwinding,
 // so that later readers refuse a file whose state is no longer known.
+// The lock around each read of one kernel file. Its critical section is a
+// single pread, far shorter than a sleep and wake-up in the kernel, so a
+// waiter spins briefly and then yields instead of blocking.
+class ReadLock {
+ public:
+  void lock() {
+    for (int spins = 0; held_.exchange(true, std::memory_order_acquire);) {
+      while (held_.load(std::memory_order_relaxed)) {
+        if (++spins < 64) {
+          relax();
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+
+  std::atomic<bool> held_{false};
+};
+
 struct KernelFile {
   int fd = -1;
   std::uint64_t size = 0;
-  std::mutex mutex;
+  ReadLock mutex;
   bool poisoned = false;
 
   KernelFile() = default;
