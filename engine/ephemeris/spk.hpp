@@ -44,10 +44,6 @@ struct SpkSegment {
   std::int64_t end_address = 0;
 };
 
-// An open kernel file: its descriptor (closed on destruction), its size when
-// opened, and the mutex that serialises every read of it. `poisoned` (guarded
-// by the mutex) is set when a holder left the critical section by unwinding,
-// so that later readers refuse a file whose state is no longer known.
 // The lock around each read of one kernel file. Its critical section is a
 // single pread, far shorter than a sleep and wake-up in the kernel, so a
 // waiter spins briefly and then yields instead of blocking.
@@ -78,6 +74,10 @@ class ReadLock {
   std::atomic<bool> held_{false};
 };
 
+// An open kernel file: its descriptor (closed on destruction), its size when
+// opened, and the mutex that serialises every read of it. `poisoned` (guarded
+// by the mutex) is set when a holder left the critical section by unwinding,
+// so that later readers refuse a file whose state is no longer known.
 struct KernelFile {
   int fd = -1;
   std::uint64_t size = 0;
