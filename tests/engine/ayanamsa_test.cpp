@@ -42,6 +42,66 @@ TEST(AyanamsaAt, ValuesAndTexts) {
   }
 }
 
+// Every row of the table: its name, its J2000.0 value, and its rate, which
+// shows in the sixth decimal ten centuries after J2000.0 and five before.
+// Values and texts from tests/data/oracles/ayanamsa_table.py.
+TEST(AyanamsaAt, EveryRowOfTheTable) {
+  struct Row {
+    const char* key;
+    const char* name;
+    double at_j2000;
+    double later;  // JD 2816795.0
+    const char* later_text;
+    double earlier;  // JD 2268920.0
+    const char* earlier_text;
+  };
+  const Row rows[] = {
+      {"lahiri", "Lahiri (Chitra Paksha)", 23.857092, 37.856627, "37\u00B0 51' 24\"", 16.880325,
+       "16\u00B0 52' 49\""},
+      {"fagan_bradley", "Fagan-Bradley", 24.7403, 38.739835, "38\u00B0 44' 23\"", 17.763533,
+       "17\u00B0 45' 49\""},
+      {"krishnamurti", "Krishnamurti (KP)", 23.76024, 37.759778, "37\u00B0 45' 35\"", 16.783472,
+       "16\u00B0 47' 00\""},
+      {"raman", "B.V. Raman", 22.410791, 36.410329, "36\u00B0 24' 37\"", 15.434023,
+       "15\u00B0 26' 02\""},
+      {"true_citra", "True Chitra", 23.840017, 37.827044, "37\u00B0 49' 37\"", 16.869504,
+       "16\u00B0 52' 10\""},
+      {"yukteshwar", "Sri Yukteswar", 22.478803, 36.478341, "36\u00B0 28' 42\"", 15.502035,
+       "15\u00B0 30' 07\""},
+      {"deluce", "De Luce", 27.815753, 41.81524, "41\u00B0 48' 55\"", 20.83901,
+       "20\u00B0 50' 20\""},
+      {"ushashashi", "Usha-Shashi", 20.057541, 34.057079, "34\u00B0 03' 25\"", 13.080773,
+       "13\u00B0 04' 51\""},
+      {"jn_bhasin", "J.N. Bhasin", 22.762137, 36.761675, "36\u00B0 45' 42\"", 15.785369,
+       "15\u00B0 47' 07\""},
+      {"aldebaran_15tau", "Aldebaran 15\u00B0 Taurus", 24.758924, 38.758401, "38\u00B0 45' 30\"",
+       17.782186, "17\u00B0 46' 56\""},
+      {"hipparchos", "Hipparchos", 20.247788, 34.247262, "34\u00B0 14' 50\"", 13.271051,
+       "13\u00B0 16' 16\""},
+      {"sassanian", "Sassanian", 19.992959, 33.99249, "33\u00B0 59' 33\"", 13.016194,
+       "13\u00B0 00' 58\""},
+      {"galcent_0sag", "Galactic Center 0\u00B0 Sagittarius", 26.846048, 40.844919,
+       "40\u00B0 50' 42\"", 19.869613, "19\u00B0 52' 11\""},
+      {"j2000", "J2000.0 Epoch", 0.0, 13.99954, "13\u00B0 59' 58\"", 353.023231,
+       "353\u00B0 01' 24\""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    const Ayanamsa& row = find_ayanamsa(r.key);
+    EXPECT_EQ(row.key, r.key);
+    EXPECT_EQ(row.name, r.name);
+    EXPECT_EQ(row.value_j2000, r.at_j2000);
+    EXPECT_EQ(ayanamsa_at(2451545.0, r.key).value, r.at_j2000);
+    const AyanamsaValue later = ayanamsa_at(2816795.0, r.key);
+    EXPECT_EQ(later.value, r.later);
+    EXPECT_EQ(later.formatted, r.later_text);
+    EXPECT_EQ(later.name, r.name);
+    const AyanamsaValue earlier = ayanamsa_at(2268920.0, r.key);
+    EXPECT_EQ(earlier.value, r.earlier);
+    EXPECT_EQ(earlier.formatted, r.earlier_text);
+  }
+}
+
 TEST(AyanamsaAt, NamesAndFallback) {
   const AyanamsaValue v = ayanamsa_at(2451545.0, "tropical");
   EXPECT_EQ(v.key, "galcent_0sag");

@@ -49,6 +49,25 @@ TEST(HouseOfLongitude, EmptyHouseIsSkipped) {
   EXPECT_EQ(house_of_longitude(200.0, flat), 1);
 }
 
+TEST(PointGlyph, EveryName) {
+  struct Row {
+    const char* name;
+    const char* glyph;
+  };
+  // UTF-8 of U+2609, 263D, 263F, 2640, 2642 ... 2647, 260A, 260B, 26B7, 26B8.
+  const Row rows[] = {
+      {"Sun", "\xE2\x98\x89"},        {"Moon", "\xE2\x98\xBD"},
+      {"Mercury", "\xE2\x98\xBF"},    {"Venus", "\xE2\x99\x80"},
+      {"Mars", "\xE2\x99\x82"},       {"Jupiter", "\xE2\x99\x83"},
+      {"Saturn", "\xE2\x99\x84"},     {"Uranus", "\xE2\x99\x85"},
+      {"Neptune", "\xE2\x99\x86"},    {"Pluto", "\xE2\x99\x87"},
+      {"North Node", "\xE2\x98\x8A"}, {"South Node", "\xE2\x98\x8B"},
+      {"Chiron", "\xE2\x9A\xB7"},     {"Lilith", "\xE2\x9A\xB8"},
+      {"Ascendant", "ASC"},            {"Midheaven", "MC"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(point_glyph(r.name), r.glyph) << r.name;
+}
+
 TEST(PointGlyph, ExactNames) {
   EXPECT_EQ(point_glyph("Ascendant"), "ASC");
   EXPECT_EQ(point_glyph("Midheaven"), "MC");

@@ -34,9 +34,16 @@ const PositionCase position_cases[] = {
     {"tiny negative below Aries", -1e-9, 0, 0, 0, 1},
     {"whole degree", 45.0, 1, 15, 0, 15},
     {"one minute past", 45.01, 1, 15, 1, 16},
-    // 10 deg 30.5 min: the minute rounds to even (30); 31.5 min rounds to 32.
-    {"tie rounds down to even", 10.0 + 30.5 / 60.0, 0, 10, 30, 11},
-    {"tie rounds up to even", 10.0 + 31.5 / 60.0, 0, 10, 32, 11},
+    // Minutes that are exact ties before rounding (Python 3: the fraction
+    // times 60 is exactly 30.5, 31.5, 0.5 and 59.5): ties go to even.
+    {"tie rounds down to even", 0.5083333333333333, 0, 0, 30, 1},
+    {"tie rounds up to even", 0.525, 0, 0, 32, 1},
+    {"tie in the second degree", 1.5083333333333333, 0, 1, 30, 2},
+    {"half a minute rounds to none", 0.008333333333333333, 0, 0, 0, 1},
+    {"tie up to 60 carries", 0.9916666666666667, 0, 1, 0, 1},
+    // Not ties: just below and just above the half minute.
+    {"below a half minute", 10.0 + 30.5 / 60.0, 0, 10, 30, 11},
+    {"above a half minute", 10.0 + 31.5 / 60.0, 0, 10, 32, 11},
     {"Pisces end", 359.5, 11, 29, 30, 30},
     {"large input", 725.0, 0, 5, 0, 5},
     {"negative turn and a half", -540.0, 6, 0, 0, 1},
@@ -72,6 +79,32 @@ TEST(ZodiacPosition, NanGivesAriesZero) {
   const ZodiacPosition inf = zodiac_position(std::numeric_limits<double>::infinity());
   EXPECT_EQ(inf.sign_index, 0u);
   EXPECT_EQ(inf.degree, 0);
+}
+
+TEST(ZodiacSigns, EveryRow) {
+  struct Row {
+    const char* name;
+    const char* element;
+    const char* modality;
+  };
+  const Row rows[] = {
+      {"Aries", "Fire", "Cardinal"},      {"Taurus", "Earth", "Fixed"},
+      {"Gemini", "Air", "Mutable"},       {"Cancer", "Water", "Cardinal"},
+      {"Leo", "Fire", "Fixed"},           {"Virgo", "Earth", "Mutable"},
+      {"Libra", "Air", "Cardinal"},       {"Scorpio", "Water", "Fixed"},
+      {"Sagittarius", "Fire", "Mutable"}, {"Capricorn", "Earth", "Cardinal"},
+      {"Aquarius", "Air", "Fixed"},       {"Pisces", "Water", "Mutable"},
+  };
+  for (std::size_t i = 0; i < 12; ++i) {
+    const ZodiacSign& s = zodiac_signs[i];
+    EXPECT_EQ(s.name, rows[i].name);
+    EXPECT_EQ(s.element, rows[i].element);
+    EXPECT_EQ(s.modality, rows[i].modality);
+    // U+2648 + i in UTF-8: E2 99 88 + i.
+    const std::string glyph{'\xE2', '\x99', static_cast<char>(0x88 + i)};
+    EXPECT_EQ(s.glyph, glyph) << s.name;
+    EXPECT_EQ(zodiac_position(30.0 * i + 12.0).sign, &s);
+  }
 }
 
 TEST(ZodiacSigns, Table) {
