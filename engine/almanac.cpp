@@ -64,7 +64,7 @@ ObserverPlace observer_place(double latitude_degrees, double longitude_degrees) 
   const double sin_lambda = std::sin(lambda);
   const double cos_lambda = std::cos(lambda);
   const double c =
-      1.0 / std::sqrt(cos_phi * cos_phi + kOneMinusFlatteningSquared * sin_phi * sin_phi);
+      1.0 / std::sqrt(cos_phi * cos_phi + kOneMinusFlatteningSquared * (sin_phi * sin_phi));
 
   ObserverPlace place;
   const double ac = kEquatorialRadiusAu * c;

@@ -105,14 +105,14 @@ bool all_finite(const BodyPosition& b) {
 // The mean longitude of the Moon's ascending node, degrees, T in Julian
 // centuries of UT from J2000.
 double mean_node(double t) {
-  return normalize_degrees(125.0445479 - 1934.1362891 * t + 0.0020754 * t * t +
+  return normalize_degrees(125.0445479 - 1934.1362891 * t + 0.0020754 * (t * t) +
                            t * t * t / 467440.0 - t * t * t * t / 60616000.0);
 }
 
 // The mean lunar apogee projected on the ecliptic, degrees, before the offset.
 double mean_apogee(double t, double node) {
   const double perigee =
-      normalize_degrees(83.3532465 + 4069.0137287 * t - 0.01032 * t * t - t * t * t / 80053.0);
+      normalize_degrees(83.3532465 + 4069.0137287 * t - 0.01032 * (t * t) - t * t * t / 80053.0);
   const double apogee = normalize_degrees(perigee + 180.0);
   const double u = normalize_degrees(apogee - node) / kDegreesPerRadian;
   return std::atan2(std::sin(u) * kLunarOrbitCosInclination, std::cos(u)) * kDegreesPerRadian +

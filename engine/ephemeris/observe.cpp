@@ -42,11 +42,14 @@ Vector3 operator-(const Vector3& a, const Vector3& b) {
   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 Vector3 operator*(double s, const Vector3& a) { return {s * a[0], s * a[1], s * a[2]}; }
+// Each component divided by d (not multiplied by 1 / d, which rounds
+// differently).
+Vector3 operator/(const Vector3& a, double d) { return {a[0] / d, a[1] / d, a[2] / d}; }
 
 // a divided by its length, or by 1 when the length is 0.
 Vector3 unit(const Vector3& a) {
   const double n = length(a);
-  return (n != 0.0 ? 1.0 / n : 1.0) * a;
+  return a / (n != 0.0 ? n : 1.0);
 }
 
 const SpkSegment* first_segment_for(const SpkFile& spk, std::int32_t target) {
@@ -95,14 +98,13 @@ SpkResult<StateVector> barycentric_state(const Kernel& kernel, std::int32_t code
   }
 
   StateVector state{};
-  constexpr double kVelocityScale = kSecondsPerDay / kAuKm;
   for (std::size_t i = links; i-- > 0;) {
     auto s = evaluate_segment(spk, *chain[i], instant.jd_whole, instant.tdb_fraction);
     if (!s) return std::unexpected(std::move(s.error()));
     const std::array<double, 6>& v = *s;
     for (int k = 0; k < 3; ++k) {
       state.position[k] += v[k] / kAuKm;
-      state.velocity[k] += v[k + 3] * kVelocityScale;
+      state.velocity[k] += v[k + 3] * kSecondsPerDay / kAuKm;  // km/s to AU/day
     }
   }
   return state;
@@ -153,7 +155,9 @@ Vector3 deflect_by_body(const Vector3& p, const Vector3& e, double reciprocal_ma
   const double fac1 = kTwoGmSun / (reciprocal_mass * emag * kSpeedOfLightSquared * kAuMetres);
   const double fac2 = 1.0 + dot(qhat, ehat);
   const double pdotq = dot(phat, qhat);
-  return (pmag * fac1 / fac2) * (pdotq * ehat - edotp * qhat);
+  const double scale = pmag * fac1;
+  const Vector3 bend = pdotq * ehat - edotp * qhat;
+  return {scale * bend[0] / fac2, scale * bend[1] / fac2, scale * bend[2] / fac2};
 }
 
 SpkResult<Deflectors> deflectors_at(const Kernel& kernel, const TimeScales& instant) {
@@ -184,7 +188,7 @@ SpkResult<Vector3> apparent_position(const Kernel& kernel, const AstrometricPosi
 
   for (std::size_t i = 0; i < deflectors.codes.size(); ++i) {
     // Take the deflector where it was when the light passed closest to it.
-    const Vector3 phat = (1.0 / (length(p) + kTinyDenominator)) * p;
+    const Vector3 phat = p / (length(p) + kTinyDenominator);
     const double dlt =
         dot(phat, deflectors.positions[i] - observer.position) / kSpeedOfLightAuPerDay;
     const double offset = closest_approach_offset(dlt, tlt);

@@ -83,6 +83,27 @@ TEST(ObserverPlace, PositionOnTheEllipsoidAndHorizonRows) {
   }
 }
 
+TEST(ObserverPlace, RoundsAsTheFormulaIsWritten) {
+  // C = 1 / sqrt(cos^2 phi + 0.9933056200098587 * sin^2 phi), the square
+  // taken before the product, then a C cos phi cos lambda etc. from left to
+  // right. Expected: the same formulas in Python floats (math.radians,
+  // math.sin, math.cos, math.sqrt); at these places the product taken as
+  // (0.99.. sin phi) sin phi rounds differently.
+  const PlaceCase cases[] = {
+      {"south_indian_ocean", -75.9992, 46.3449,
+       {7.143129996584607e-06, 7.486595651191308e-06, -4.122178944980178e-05}},
+      {"south_of_australia", -55.0582, 83.0181,
+       {2.974977478312527e-06, 2.4292688123599806e-05, -3.4793924800992456e-05}},
+      {"newfoundland", 48.5388, -61.234,
+       {1.3610504019467552e-05, -2.4792252606218745e-05, 3.179694627228543e-05}},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ObserverPlace p = observer_place(c.latitude, c.longitude);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p.itrs_position[i], c.position[i]) << i;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The search itself, over synthetic functions of time.
 

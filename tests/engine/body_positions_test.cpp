@@ -297,6 +297,38 @@ TEST(BodyPositions, TheNodesAreOppositeAndLilithFollowsTheMeanApogee) {
   }
 }
 
+TEST(BodyPositions, MeanPointsRoundAsTheSeriesAreWritten) {
+  // The T^2 terms are the coefficient times (T * T). Expected: the node and
+  // apogee series in Python floats (math.fmod, atan2, sin, cos); at these
+  // days the product taken as (coefficient * T) * T rounds the node (1916)
+  // or Lilith (2286) differently. A kernel with no bodies covers the days.
+  struct Case {
+    double jd;
+    double north;
+    double south;
+    double lilith;
+  };
+  const Case cases[] = {
+      {2420962.777607404, 304.48983819771775, 124.48983819771775, 96.47470158262473},
+      {2556226.6087207063, 341.77627227461926, 161.77627227461926, 45.0755784032483},
+  };
+  for (const Case& c : cases) {
+    TestKernel k;
+    k.segments.push_back(straight_segment(3, 0, c.jd - 1.0, c.jd + 1.0, {1.0, 0.0, 0.0}));
+    std::vector<Kernel> ks;
+    ks.push_back(testing::open_test_kernel(k, "mean_points"));
+    const auto p = body_positions(set_of(std::move(ks)), c.jd, 0.0);
+    ASSERT_TRUE(p.has_value()) << c.jd;
+    const BodyPosition* north = find(*p, "North Node");
+    const BodyPosition* south = find(*p, "South Node");
+    const BodyPosition* lilith = find(*p, "Lilith");
+    ASSERT_TRUE(north && south && lilith) << c.jd;
+    EXPECT_EQ(north->longitude, c.north) << c.jd;
+    EXPECT_EQ(south->longitude, c.south) << c.jd;
+    EXPECT_EQ(lilith->longitude, c.lilith) << c.jd;
+  }
+}
+
 TEST(BodyPositions, AnOffsetShiftsEveryLongitudeAndNoSpeed) {
   for (double jd : {2451545.0, 2458928.659722222}) {
     const auto tropical = body_positions(excerpt_set(), jd, 0.0);

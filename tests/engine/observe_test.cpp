@@ -65,6 +65,20 @@ TEST(BarycentricState, SumsTheChainFromTheBodyToTheBarycentre) {
   EXPECT_NEAR(emb->position[0], 1.0e8 / kAuKm, 1e-15);
 }
 
+TEST(BarycentricState, VelocityIsKmPerSecondTimesSecondsPerDayOverTheAu) {
+  // The product with 86400 is divided by the AU, not multiplied by the
+  // quotient 86400 / AU: for these components the two round differently.
+  // Expected: Python floats, v * 86400.0 / 149597870.7.
+  TestKernel k;
+  k.segments.push_back(straight_segment(10, 0, kFrom, kTo, {0.0, 0.0, 0.0}, {0.1, -19.8, 13.0}));
+  const Kernel kernel = testing::open_test_kernel(k, "velocity_units");
+  const auto s = barycentric_state(kernel, 10, kAtMid);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->velocity[0], 5.775483273639937e-05);
+  EXPECT_EQ(s->velocity[1], -0.011435456881807075);
+  EXPECT_EQ(s->velocity[2], 0.0075081282557319185);
+}
+
 TEST(BarycentricState, TheBarycentreIsTheZeroState) {
   const Kernel kernel = testing::excerpt_kernel();
   const auto s = barycentric_state(kernel, 0, time_from_ut(2451545.0));
@@ -234,6 +248,34 @@ TEST(DeflectByBody, BendsLightAwayFromTheSunByFourMasAtNinetyDegrees) {
   EXPECT_NEAR(d[0] / norm(p) * kMasPerRadian, 4.072, 0.001);
   EXPECT_EQ(d[1], 0.0);
   EXPECT_EQ(d[2], 0.0);
+}
+
+TEST(DeflectByBody, RoundsAsTheFormulaIsWritten) {
+  // Unit vectors by division, pmag * fac1 * (...) / fac2 from left to
+  // right. Expected: the same formula in Python floats (math.sqrt).
+  struct Case {
+    Vector3 p, e;
+    double reciprocal_mass;
+    Vector3 change;
+  };
+  const Case cases[] = {
+      {{0.3, -1.7, 0.45},
+       {0.95, 0.25, -0.1},
+       1.0,
+       {2.270010434616077e-08, 3.5472657069697856e-09, -1.7326213377768766e-09}},
+      {{5.2, 1.25, -0.5},
+       {-0.75, -0.5, 0.125},
+       1047.3486,
+       {1.269639497985253e-10, -4.980783215368375e-10, 7.522927406256757e-11}},
+      {{-2.5, 0.75, 3.0},
+       {1.5, -4.0, 0.25},
+       3497.898,
+       {3.544470230129116e-13, -2.3883885421658557e-12, 8.924696547188899e-13}},
+  };
+  for (const Case& c : cases) {
+    const Vector3 d = deflect_by_body(c.p, c.e, c.reciprocal_mass);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d[i], c.change[i]) << c.reciprocal_mass << " " << i;
+  }
 }
 
 TEST(DeflectByBody, ADeflectorOnTheLineOfSightChangesNothing) {
