@@ -98,9 +98,22 @@ double round_degrees_below_360(double x, unsigned decimals) {
 
 const LunarMansion& lunar_mansion_of(double longitude) {
   if (!std::isfinite(longitude)) return kMansions[0];
-  // floor() of a finite double is a whole double; its remainder modulo 28 is
-  // exact, and bringing it to [0, 28) keeps negative longitudes in the table.
-  double index = std::fmod(std::floor(longitude / kMansionWidth), 28.0);
+  // The mansions repeat every 360 degrees and fmod is exact, so x holds the
+  // same place in (-360, 360).
+  const double x = std::fmod(longitude, 360.0);
+  // The rounded quotient can put a longitude within an ulp below a boundary
+  // k * 360/28 into the later mansion. The sign of 28x - 360q, rounded once
+  // by fma and so exact in sign, tells which side of the boundaries q and
+  // q + 1 the longitude truly lies; q is off by at most one.
+  double q = std::floor(x / kMansionWidth);
+  if (std::fma(x, 28.0, -360.0 * q) < 0.0) {
+    q -= 1.0;
+  } else if (std::fma(x, 28.0, -360.0 * (q + 1.0)) >= 0.0) {
+    q += 1.0;
+  }
+  // Bringing the whole number q into [0, 28) keeps negative longitudes in
+  // the table.
+  double index = std::fmod(q, 28.0);
   if (index < 0.0) index += 28.0;
   return kMansions[static_cast<std::size_t>(index)];
 }

@@ -46,7 +46,8 @@ struct LunarStatus {
 };
 
 // The mansion holding an ecliptic longitude: index floor(longitude / (360/28))
-// taken modulo 28 (a longitude that is not finite gives the first mansion).
+// taken modulo 28, against the exact boundaries k * 360/28 (a longitude that
+// is not finite gives the first mansion).
 const LunarMansion& lunar_mansion_of(double longitude);
 
 // The status of the first point named "Moon", measured from the first point

@@ -194,6 +194,32 @@ TEST(LunarMansion, IndexUsesTheUnroundedWidth) {
   }
 }
 
+// The doubles nearest a boundary k * 360/28 lie within an ulp of it; the
+// floating quotient longitude / (360/28) rounds some of those just below the
+// boundary up onto it. Expected mansions: floor(28x / 360) with x read exactly,
+// Python 3 fractions.Fraction (and x and its neighbours from math.nextafter).
+TEST(LunarMansion, LongitudesWithinAnUlpOfABoundary) {
+  const MansionCase cases[] = {
+      {115.71428571428571, 9},   // just below 9 * 360/28
+      {115.71428571428572, 10},
+      {167.14285714285714, 13},  // just below 13 * 360/28
+      {167.14285714285717, 14},
+      {231.42857142857142, 18},  // just below 18 * 360/28
+      {231.42857142857144, 19},
+      {244.28571428571428, 19},  // just below 19 * 360/28
+      {244.2857142857143, 20},
+      {334.2857142857143, 26},   // just below 26 * 360/28
+      {334.28571428571433, 27},
+      {12.857142857142858, 2},   // just above 360/28
+      {12.857142857142856, 1},
+      {89.99999999999999, 7},
+      {-5e-324, 28},             // the smallest step below 0 Aries
+  };
+  for (const MansionCase& c : cases) {
+    EXPECT_EQ(lunar_mansion_of(c.longitude).number, c.number) << c.longitude;
+  }
+}
+
 TEST(LunarMansion, TableFollowsTheWidth) {
   for (unsigned k = 0; k < 28; ++k) {
     const LunarMansion& m = lunar_mansion_of((k + 0.5) * 360.0 / 28.0);
