@@ -155,15 +155,6 @@ PlanetaryHours planetary_hour(const SunTimes& times, Moment moment) {
   return hours;
 }
 
-void write_json(JsonWriter& w, const SunTimes& times) {
-  w.begin_object();
-  w.field("sunrise", format_iso8601(times.sunrise));
-  w.field("sunset", format_iso8601(times.sunset));
-  w.field("next_sunrise", format_iso8601(times.next_sunrise));
-  w.field("found", times.found);
-  w.end_object();
-}
-
 void write_json(JsonWriter& w, const PlanetaryHours& hours) {
   w.begin_object();
   w.field("is_day", hours.is_day);

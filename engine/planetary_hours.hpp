@@ -51,7 +51,6 @@ SunTimes julian_days_to_sun_times(double sunrise, double sunset, double next_sun
 // The planetary hour of `moment` within the given sun times.
 PlanetaryHours planetary_hour(const SunTimes& times, Moment moment);
 
-void write_json(JsonWriter& w, const SunTimes& times);
 void write_json(JsonWriter& w, const PlanetaryHours& hours);
 inline void planetary_hours_to_json(JsonWriter& w, const PlanetaryHours& hours) {
   write_json(w, hours);

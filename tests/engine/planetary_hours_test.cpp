@@ -10,6 +10,7 @@
 #include "engine/ephemeris/spk.hpp"
 #include "engine/json.hpp"
 #include "engine/time.hpp"
+#include "tests/tools/ephemeris_fixtures.hpp"
 #include "tests/tools/still_sky_kernel.hpp"
 
 namespace pv {
@@ -164,32 +165,8 @@ TEST(PlanetaryHoursJson, KeysInOrder) {
             R"("sunset":"1970-01-01T18:00:00+00:00"})");
 }
 
-TEST(SunTimesJson, KeysInOrder) {
-  const SunTimes times{6 * kHour, 18 * kHour + 1, 30 * kHour, false};
-  std::string out;
-  JsonWriter w(out);
-  write_json(w, times);
-  EXPECT_EQ(out,
-            R"({"sunrise":"1970-01-01T06:00:00+00:00",)"
-            R"("sunset":"1970-01-01T18:00:00.000001+00:00",)"
-            R"("next_sunrise":"1970-01-02T06:00:00+00:00","found":false})");
-}
-
 // ---------------------------------------------------------------------------
 // Sun times of a moment.
-
-const KernelSet& excerpt() {
-  static const KernelSet set = [] {
-    KernelSet s;
-    auto spk = open_spk_path(PV_TEST_DATA_DIR "/de405_2000_2030.bsp");
-    if (spk) {
-      auto kernel = kernel_from_spk("de405_2000_2030.bsp", std::move(*spk));
-      if (kernel) push_kernel(s, std::move(*kernel));
-    }
-    return s;
-  }();
-  return set;
-}
 
 TEST(SunTimes, FallsBackToFixedHoursWithoutAKernel) {
   const KernelSet none;
@@ -256,14 +233,14 @@ constexpr SunTimesCase kSunTimesCases[] = {
 TEST(SunTimes, FromTheSunriseSearch) {
   for (const SunTimesCase& c : kSunTimesCases) {
     SCOPED_TRACE(c.name);
-    const SunTimes t = sun_times(excerpt(), at(c.moment), c.latitude, c.longitude);
+    const SunTimes t = sun_times(testing::excerpt_kernel_set(), at(c.moment), c.latitude, c.longitude);
     EXPECT_TRUE(t.found);
     // Within 1 ms of Skyfield's instants.
     EXPECT_LE(std::llabs(t.sunrise - julian_day_to_moment(c.sunrise)), 1000);
     EXPECT_LE(std::llabs(t.sunset - julian_day_to_moment(c.sunset)), 1000);
     EXPECT_LE(std::llabs(t.next_sunrise - julian_day_to_moment(c.next_sunrise)), 1000);
   }
-  const SunTimes polar = sun_times(excerpt(), at("2024-12-15T12:00:00+00:00"), 69.6492, 18.9553);
+  const SunTimes polar = sun_times(testing::excerpt_kernel_set(), at("2024-12-15T12:00:00+00:00"), 69.6492, 18.9553);
   EXPECT_EQ(polar.sunrise, at("2024-12-15T00:00:00+00:00"));
   EXPECT_EQ(polar.sunset, at("2024-12-15T12:00:00+00:00"));
   EXPECT_EQ(polar.next_sunrise, at("2024-12-16T00:00:00+00:00"));
