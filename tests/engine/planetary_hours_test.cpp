@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/ephemeris/kernels.hpp"
-#include "engine/ephemeris/spk.hpp"
 #include "engine/json.hpp"
 #include "engine/time.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
