@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,18 @@ struct LotExpectation {
   std::string_view formula;
 };
 
+void expect_lots(const std::vector<ArabicPart>& lots, std::span<const LotExpectation> expected,
+                 bool diurnal) {
+  ASSERT_EQ(lots.size(), expected.size());
+  for (std::size_t i = 0; i < lots.size(); ++i) {
+    EXPECT_EQ(lots[i].name, expected[i].name);
+    EXPECT_EQ(lots[i].ecliptic_longitude, expected[i].longitude) << expected[i].name;
+    EXPECT_EQ(lots[i].house, expected[i].house) << expected[i].name;
+    EXPECT_EQ(lots[i].formula_used, expected[i].formula) << expected[i].name;
+    EXPECT_EQ(lots[i].is_diurnal, diurnal) << expected[i].name;
+  }
+}
+
 // Longitudes worked by hand from the lot table (Ascendant 200, Sun 10,
 // Moon 100, Mercury 20, Venus 50, Mars 300, Jupiter 150, Saturn 250,
 // cusp 8 at 30 by day, 210 by night); every sum is exact in binary.
@@ -49,14 +62,8 @@ TEST(ArabicParts, DayFormulas) {
       {"Death", 130, 11, "ASC + House 8 - Moon (Day)"},  // cusp 8 = 30
   };
   const auto lots = compute_arabic_parts(chart_points(), day_cusps);
+  expect_lots(lots, expected, true);
   ASSERT_EQ(lots.size(), 11u);
-  for (std::size_t i = 0; i < lots.size(); ++i) {
-    EXPECT_EQ(lots[i].name, expected[i].name);
-    EXPECT_EQ(lots[i].ecliptic_longitude, expected[i].longitude) << expected[i].name;
-    EXPECT_EQ(lots[i].house, expected[i].house) << expected[i].name;
-    EXPECT_EQ(lots[i].formula_used, expected[i].formula) << expected[i].name;
-    EXPECT_TRUE(lots[i].is_diurnal);
-  }
   // 400 - 360 lands on an exact zero, written as +0.
   EXPECT_FALSE(std::signbit(lots[7].ecliptic_longitude));
 }
@@ -76,14 +83,7 @@ TEST(ArabicParts, NightSwapsTheTwoPoints) {
       {"Death", 90, 4, "ASC + Moon - House 8 (Night)"},  // cusp 8 = 210
   };
   const auto lots = compute_arabic_parts(chart_points(), night_cusps);
-  ASSERT_EQ(lots.size(), 11u);
-  for (std::size_t i = 0; i < lots.size(); ++i) {
-    EXPECT_EQ(lots[i].name, expected[i].name);
-    EXPECT_EQ(lots[i].ecliptic_longitude, expected[i].longitude) << expected[i].name;
-    EXPECT_EQ(lots[i].house, expected[i].house) << expected[i].name;
-    EXPECT_EQ(lots[i].formula_used, expected[i].formula) << expected[i].name;
-    EXPECT_FALSE(lots[i].is_diurnal);
-  }
+  expect_lots(lots, expected, false);
 }
 
 TEST(ArabicParts, GlyphsSignsAndDegrees) {
