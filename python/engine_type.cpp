@@ -1,5 +1,6 @@
 #include "engine_type.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ bool kernel_paths(PyObject* kernels, std::vector<std::string>& paths) {
   if (hint < 0) {
     PyErr_Clear();
   } else {
-    paths.reserve(static_cast<std::size_t>(hint));
+    // Only a hint: a sequence may claim any length.
+    paths.reserve(std::min<std::size_t>(static_cast<std::size_t>(hint), 64));
   }
   Ref iterator(PyObject_GetIter(kernels));
   if (!iterator) {

@@ -89,6 +89,13 @@ def test_lone_text_is_refused():
     assert info.value.__notes__ == ["while processing 'kernels'"]
 
 
+def test_a_sequence_claiming_a_huge_length_is_read_by_iteration():
+    class Claims(list):
+        def __len__(self):
+            return 2**62
+    assert pe.Engine(Claims([EXCERPT])).kernels[0][0] == "de405_2000_2030.bsp"
+
+
 def test_fspath_failure_carries_the_note():
     with pytest.raises(TypeError) as info:
         pe.Engine([3.5])
