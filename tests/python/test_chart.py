@@ -108,6 +108,10 @@ def test_house_system_text_is_written_back(engine, chart, house_system):
         assert result["houses"] == chart["houses"]
     if house_system == "W":
         assert all(h["degree"] == 0 and h["minute"] == 0 for h in result["houses"])
+    if house_system[:1].upper() == "K":
+        # Only the first letter counts: the word computes Koch, not Placidus.
+        assert result["houses"] == engine.chart(MOMENT, *LONDON, house_system="K")["houses"]
+        assert result["houses"] != chart["houses"]
 
 
 @pytest.mark.parametrize("scheme, word", [("Egyptian", "dorothean"), ("DOROTHEUS", "dorothean"),
@@ -204,6 +208,14 @@ def test_no_kernels_raise_ephemeris_range_error():
     with pytest.raises(pe.EphemerisRangeError) as info:
         pe.Engine([]).chart("2000-01-01T12:00:00Z", 0.0, 0.0)
     assert str(info.value) == "JD 2451545.0 cannot be computed: no ephemeris loaded"
+
+
+def test_orb_settings_are_refused_before_any_position_is_sought():
+    # The merge runs before the sky: a bad object is a ValueError even
+    # where no kernel could serve the moment.
+    with pytest.raises(ValueError) as info:
+        pe.Engine([]).chart("2000-01-01T12:00:00Z", 0.0, 0.0, orb_settings={"planet_orbs": []})
+    assert str(info.value) == "planet_orbs must be an object, got []"
 
 
 def test_moment_outside_the_kernel(engine):
