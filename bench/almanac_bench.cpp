@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/almanac.hpp"
-#include "engine/ephemeris/kernels.hpp"
-#include "engine/ephemeris/spk.hpp"
-#include "engine/planetary_hours.hpp"
-#include "engine/time.hpp"
-#include "engine/timescales.hpp"
+#include "engine/astronomy/almanac.hpp"
+#include "engine/astronomy/ephemeris/kernels.hpp"
+#include "engine/astronomy/ephemeris/spk.hpp"
+#include "engine/chart/planetary_hours.hpp"
+#include "engine/base/time.hpp"
+#include "engine/astronomy/timescales.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
 
 namespace {

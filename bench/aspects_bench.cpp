@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/aspects.hpp"
-#include "engine/orbs.hpp"
+#include "engine/chart/aspects.hpp"
+#include "engine/chart/orbs.hpp"
 
 namespace pv {
 namespace {

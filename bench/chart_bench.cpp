@@ -2,7 +2,7 @@
 // hour, and its parts, so that the share of each can be read off.
 #include <benchmark/benchmark.h>
 
-#include "engine/chart.hpp"
+#include "engine/chart/chart.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
 
 namespace {

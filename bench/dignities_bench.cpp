@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/dignities.hpp"
-#include "engine/receptions.hpp"
+#include "engine/chart/dignities.hpp"
+#include "engine/chart/receptions.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/earth_orientation.hpp"
-#include "engine/timescales.hpp"
+#include "engine/astronomy/earth_orientation.hpp"
+#include "engine/astronomy/timescales.hpp"
 
 namespace {
 

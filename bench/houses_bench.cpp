@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/houses.hpp"
+#include "engine/chart/houses.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The JSON text every result crosses the module boundary as.
 #include <benchmark/benchmark.h>
 
-#include "engine/json.hpp"
-#include "engine/pyfloat.hpp"
+#include "engine/base/json.hpp"
+#include "engine/base/pyfloat.hpp"
 
 namespace {
 

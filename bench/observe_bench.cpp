@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/body_positions.hpp"
-#include "engine/ephemeris/observe.hpp"
+#include "engine/astronomy/body_positions.hpp"
+#include "engine/astronomy/ephemeris/observe.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/ephemeris/spk.hpp"
+#include "engine/astronomy/ephemeris/spk.hpp"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <array>
 #include <vector>
 
-#include "engine/aspects.hpp"
-#include "engine/chart_points.hpp"
-#include "engine/fixed_stars.hpp"
-#include "engine/lots.hpp"
-#include "engine/lunar_status.hpp"
-#include "engine/orbs.hpp"
-#include "engine/temperament.hpp"
+#include "engine/chart/aspects.hpp"
+#include "engine/chart/chart_points.hpp"
+#include "engine/chart/fixed_stars.hpp"
+#include "engine/chart/lots.hpp"
+#include "engine/chart/lunar_status.hpp"
+#include "engine/chart/orbs.hpp"
+#include "engine/chart/temperament.hpp"
 
 namespace pv {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "binding.hpp"
-#include "engine/chart.hpp"
+#include "engine/chart/chart.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"

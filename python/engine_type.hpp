@@ -3,7 +3,7 @@
 
 #include <Python.h>
 
-#include "engine/ephemeris/kernels.hpp"
+#include "engine/astronomy/ephemeris/kernels.hpp"
 
 namespace pvpy {
 

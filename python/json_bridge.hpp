@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/json.hpp"
+#include "engine/base/json.hpp"
 
 namespace pvpy {
 

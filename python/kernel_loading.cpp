@@ -1,6 +1,6 @@
 #include "kernel_loading.hpp"
 
-#include "engine/text.hpp"
+#include "engine/base/text.hpp"
 
 namespace pvpy {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ephemeris/kernels.hpp"
+#include "engine/astronomy/ephemeris/kernels.hpp"
 
 namespace pvpy {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "engine/time.hpp"
+#include "engine/base/time.hpp"
 
 namespace pvpy {
 

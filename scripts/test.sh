@@ -10,6 +10,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's own CMake when present (3.25 or later), else whatever is on PATH.
 if [ -x /usr/bin/cmake ]; then cmake=/usr/bin/cmake ctest=/usr/bin/ctest; else cmake=cmake ctest=ctest; fi
 
+echo "== engine layout (each folder includes only the folders before it)"
+python3 scripts/check_layout.py
+
 echo "== engine tests"
 "$cmake" -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DPV_BUILD_MODULE=OFF -DPV_BUILD_TESTS=ON -DPV_BUILD_BENCH=ON

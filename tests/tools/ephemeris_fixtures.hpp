@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ephemeris/kernels.hpp"
+#include "engine/astronomy/ephemeris/kernels.hpp"
 #include "spk_writer.hpp"
 
 namespace pv::testing {

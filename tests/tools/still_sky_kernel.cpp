@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ephemeris/spk.hpp"
+#include "engine/astronomy/ephemeris/spk.hpp"
 #include "spk_writer.hpp"
 
 namespace pv::testing {

@@ -4,7 +4,7 @@
 // sidereal day, and the kernel covers exactly the span asked for.
 #pragma once
 
-#include "engine/ephemeris/kernels.hpp"
+#include "engine/astronomy/ephemeris/kernels.hpp"
 
 namespace pv::testing {
 

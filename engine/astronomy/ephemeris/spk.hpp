@@ -1,0 +1,140 @@
+// The DAF/SPK kernel reader: opens a JPL ephemeris file, lists its segments
+// with their Chebyshev directories, and evaluates the state of one segment's
+// target relative to its centre at a TDB instant, reading the one record it
+// needs from the file on demand (kernels are never loaded into memory).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/base/spk_error.hpp"
+
+namespace pv {
+
+template <class T>
+using SpkResult = std::expected<T, SpkError>;
+
+// One summary of the file. Times are TDB seconds past J2000 (JD 2451545.0
+// TDB); addresses are 1-based DAF word numbers. For a segment of a type other
+// than 2 or 3 the four directory fields are zero.
+struct SpkSegment {
+  std::string name;
+  double start_et = 0.0;
+  double end_et = 0.0;
+  std::int64_t start_address = 0;
+  double init = 0.0;    // start of the first record
+  double intlen = 0.0;  // seconds covered by each record
+  std::uint64_t rsize = 0;      // words per record
+  std::uint64_t n_records = 0;
+  std::int32_t center = 0;
+  std::int32_t target = 0;
+  std::int32_t frame = 0;  // stored, never consulted: states are taken as ICRF
+  std::int32_t data_type = 0;
+  // Last word of the segment data (its directory ends here); records must lie
+  // before the directory's four words.
+  std::int64_t end_address = 0;
+};
+
+// The lock around each read of one kernel file. Its critical section is a
+// single pread, far shorter than a sleep and wake-up in the kernel, so a
+// waiter spins briefly and then yields instead of blocking.
+class ReadLock {
+ public:
+  void lock() {
+    for (int spins = 0; held_.exchange(true, std::memory_order_acquire);) {
+      while (held_.load(std::memory_order_relaxed)) {
+        if (++spins < 64) {
+          relax();
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+
+  std::atomic<bool> held_{false};
+};
+
+// An open kernel file: its descriptor (closed on destruction), its size when
+// opened, and the mutex that serialises every read of it. `poisoned` (guarded
+// by the mutex) is set when a holder left the critical section by unwinding,
+// so that later readers refuse a file whose state is no longer known.
+struct KernelFile {
+  int fd = -1;
+  std::uint64_t size = 0;
+  ReadLock mutex;
+  bool poisoned = false;
+
+  KernelFile() = default;
+  KernelFile(const KernelFile&) = delete;
+  KernelFile& operator=(const KernelFile&) = delete;
+  ~KernelFile();
+};
+
+// One opened kernel: its segments in file order (summary records in chain
+// order, summaries in record order), the file, and the byte order of every
+// number in it. Built once, never changed; evaluations only read it.
+struct SpkFile {
+  std::vector<SpkSegment> segments;
+  std::unique_ptr<KernelFile> file;
+  bool little_endian = true;
+};
+
+// Opens the file at `path` (UTF-8) for reading. A failure is `Io` with the
+// operating system's own text (see io_error_text).
+SpkResult<std::unique_ptr<KernelFile>> open_kernel_file(const std::string& path);
+
+// Checks the file record, walks the summary chain and lists the segments.
+// Takes ownership of the file; on failure it is closed.
+SpkResult<SpkFile> open_spk(std::unique_ptr<KernelFile> file);
+
+// open_kernel_file followed by open_spk.
+SpkResult<SpkFile> open_spk_path(const std::string& path);
+
+// Position (km) and velocity (km/s) of the segment's target relative to its
+// centre at the TDB Julian day whole + fraction.
+SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkSegment& segment,
+                                                  double whole, double fraction);
+
+// Exactly `length` bytes from byte `offset` of the file.
+SpkResult<std::vector<std::uint8_t>> read_kernel_bytes(const SpkFile& spk, std::uint64_t offset,
+                                                       std::uint64_t length);
+
+// `count` 64-bit floats from 1-based word `address`, in the file's byte order.
+SpkResult<std::vector<double>> read_words(const SpkFile& spk, std::uint64_t address,
+                                          std::uint64_t count);
+
+// Decodes each 8-byte word of `bytes` into `words` (bytes.size() / 8 of them).
+void words_from_bytes(std::span<const std::uint8_t> bytes, bool little_endian,
+                      std::span<double> words);
+
+// Evaluates one record (MID, RADIUS, then the coefficient sets) of type 2 or 3
+// at tau in [-1, 1]: three position series, and either their derivatives
+// divided by RADIUS (type 2) or three velocity series (type 3).
+std::array<double, 6> chebyshev_state(std::span<const double> record, std::int32_t data_type,
+                                      double tau);
+
+// The `Io` error for a failed file operation, carrying the system's text for
+// the errno value `error_number`.
+SpkError io_error_text(int error_number);
+
+}  // namespace pv

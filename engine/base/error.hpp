@@ -1,0 +1,41 @@
+// The engine's one error value. Every operation that can fail returns its
+// result or an EngineErrorKind, which travels back unchanged to the caller.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "engine/base/spk_error.hpp"
+
+namespace pv {
+
+// A date no loaded kernel can serve. `coverage` is the combined span of the
+// loaded kernels, absent when none is loaded.
+struct OutOfRange {
+  double jd;
+  std::optional<std::pair<double, double>> coverage;
+};
+
+struct InvalidInput {
+  std::string message;
+};
+
+using EngineErrorKind = std::variant<OutOfRange, SpkError, InvalidInput>;
+
+template <class T>
+using Result = std::expected<T, EngineErrorKind>;
+
+inline std::unexpected<EngineErrorKind> invalid_input(std::string message) {
+  return std::unexpected<EngineErrorKind>(InvalidInput{std::move(message)});
+}
+
+inline std::unexpected<EngineErrorKind> kernel_fault(SpkError error) {
+  return std::unexpected<EngineErrorKind>(std::move(error));
+}
+
+std::string engine_error_message(const EngineErrorKind& error);
+
+}  // namespace pv

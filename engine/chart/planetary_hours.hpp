@@ -1,0 +1,59 @@
+// Planetary hours: the day from sunrise to sunset and the night from sunset
+// to the next sunrise, each cut into twelve equal hours, every hour ruled by
+// one of the seven classical planets in the Chaldean order, starting from the
+// ruler of the sunrise's weekday. Also the sun times of a moment and place
+// that the hours are counted from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/json.hpp"
+#include "engine/base/time.hpp"
+
+namespace pv {
+
+struct KernelSet;
+
+// The sunrise that opens the day of a moment, the sunset that ends it and
+// the sunrise that ends the following night.
+struct SunTimes {
+  Moment sunrise;
+  Moment sunset;
+  Moment next_sunrise;
+  bool found;  // false when the fixed 06:00 / 18:00 UTC times were used
+};
+
+struct PlanetaryHours {
+  bool is_day;  // sunrise <= moment <= sunset
+  std::string day_ruler;   // ruler of the sunrise's UTC weekday
+  std::string hour_ruler;
+  std::int64_t hour_number;  // 1 to 12 within the day or within the night
+  std::string hour_type;     // "Day" or "Night"
+  std::string sunrise;       // UTC text
+  std::string sunset;        // UTC text
+};
+
+// A UT Julian day as a Moment, to the nearest microsecond (ties to the even
+// count); saturating at the ends of the Moment range, NaN giving J2000.0.
+Moment julian_day_to_moment(double jd);
+
+// The sun times of a moment at a place (degrees, east positive). When the
+// sunrise search fails (no kernel covers the dates, or an evaluation
+// fails) the day is 06:00 to 18:00 UTC of the moment's date, the next
+// sunrise 06:00 UTC of the following day, and `found` is false.
+SunTimes sun_times(const KernelSet& kernels, Moment moment, double latitude_degrees,
+                   double longitude_degrees);
+
+// Sun times from events already found (UT Julian days); found is true.
+SunTimes julian_days_to_sun_times(double sunrise, double sunset, double next_sunrise);
+
+// The planetary hour of `moment` within the given sun times.
+PlanetaryHours planetary_hour(const SunTimes& times, Moment moment);
+
+void write_json(JsonWriter& w, const PlanetaryHours& hours);
+inline void planetary_hours_to_json(JsonWriter& w, const PlanetaryHours& hours) {
+  write_json(w, hours);
+}
+
+}  // namespace pv

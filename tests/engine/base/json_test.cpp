@@ -1,0 +1,96 @@
+#include "engine/base/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pv {
+namespace {
+
+TEST(JsonReader, KeepsKeyOrderAndIntegers) {
+  const auto v = read_json(R"({"b": 5, "a": [1.5, -2, true, null, "x\u00e9\ud83d\ude00"], "c": 1e400000})");
+  // 1e400000 overflows: refused.
+  EXPECT_FALSE(v.has_value());
+  const auto w = read_json(R"({"b": 5, "a": [1.5, -2, true, null, "x\u00e9\ud83d\ude00"], "b": 7})");
+  ASSERT_TRUE(w.has_value()) << w.error();
+  const JsonObject& o = *w->as_object();
+  ASSERT_EQ(o.members.size(), 2u);
+  // A repeated key replaces the value in place.
+  EXPECT_EQ(o.members[0].key, "b");
+  EXPECT_EQ(std::get<std::int64_t>(o.members[0].value.data), 7);
+  const JsonArray& a = *o.members[1].value.as_array();
+  EXPECT_EQ(std::get<double>(a[0].data), 1.5);
+  EXPECT_EQ(std::get<std::int64_t>(a[1].data), -2);
+  EXPECT_EQ(*a[4].as_string(), "x\xc3\xa9\xf0\x9f\x98\x80");
+}
+
+TEST(JsonReader, LargeIntegersBecomeFloats) {
+  const auto v = read_json("[9223372036854775807, 9223372036854775808, -9223372036854775809]");
+  ASSERT_TRUE(v.has_value());
+  const JsonArray& a = *v->as_array();
+  EXPECT_EQ(std::get<std::int64_t>(a[0].data), INT64_MAX);
+  EXPECT_EQ(std::get<double>(a[1].data), 9223372036854775808.0);
+  EXPECT_EQ(std::get<double>(a[2].data), -9223372036854775808.0);
+}
+
+struct BadJson {
+  std::string text;
+  std::string message;
+};
+
+TEST(JsonReader, ErrorsNameLineAndColumn) {
+  const BadJson cases[] = {
+      {R"({"a": NaN})", "expected value at line 1 column 7"},
+      {"[1,\n Infinity]", "expected value at line 2 column 2"},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"[1] 2", "trailing characters at line 1 column 5"},
+      {R"(["\ud800"])", "unexpected end of hex escape at line 1 column 8"},
+      {R"(["\udc00x"])", "lone leading surrogate in hex escape at line 1 column 8"},
+      {R"({"a" 1})", "expected `:` at line 1 column 6"},
+      {std::string(127, '[') + std::string(127, ']'), ""},
+      {std::string(128, '[') + std::string(128, ']'),
+       "recursion limit exceeded at line 1 column 128"},
+      {std::string(100, '[') + "{\"k\":" + std::string(27, '['),
+       "recursion limit exceeded at line 1 column 132"},
+      {"{\"k\":1", "EOF while parsing an object at line 1 column 6"},
+  };
+  for (const BadJson& c : cases) {
+    const auto v = read_json(c.text);
+    if (c.message.empty()) {
+      EXPECT_TRUE(v.has_value()) << c.text;
+    } else {
+      ASSERT_FALSE(v.has_value()) << c.text;
+      EXPECT_EQ(v.error(), c.message);
+    }
+  }
+}
+
+TEST(JsonWriter, CommasEscapesFloatsAndNull) {
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object();
+  w.field("a", 1.0);
+  w.field("q", std::string_view("\"\\\n\x01/é"));
+  w.field("nan", std::nan(""));
+  w.field("none", std::optional<double>{});
+  w.key("list");
+  w.begin_array();
+  w.integer(5);
+  w.begin_object();
+  w.end_object();
+  w.number(1e-7);
+  w.end_array();
+  w.field("t", true);
+  w.end_object();
+  EXPECT_EQ(out, R"({"a":1.0,"q":"\"\\\n\u0001/é","nan":null,"none":null,"list":[5,{},1e-7],"t":true})");
+}
+
+TEST(JsonWriter, ValueRoundTrip) {
+  const std::string text = R"({"z":[1,2.5,"s",null,false],"a":{"k":-0.0}})";
+  const auto v = read_json(text);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(write_json(*v), text);
+}
+
+}  // namespace
+}  // namespace pv
