@@ -129,4 +129,14 @@ class JsonWriter {
 // The compact JSON text of a value.
 std::string write_json(const JsonValue& value);
 
+// One object member holding an array of records, each written by the
+// record's own write_json.
+template <class Items>
+void list_field(JsonWriter& w, std::string_view key, const Items& items) {
+  w.key(key);
+  w.begin_array();
+  for (const auto& item : items) write_json(w, item);
+  w.end_array();
+}
+
 }  // namespace pv
