@@ -4,6 +4,7 @@
 #include <string>
 
 #include "binding.hpp"
+#include "chinese_functions.hpp"
 #include "engine/chart/chart_dignities.hpp"
 #include "engine/chart/derived_chart.hpp"
 #include "engine/chart/synastry.hpp"
@@ -135,6 +136,7 @@ PyMethodDef functions[] = {
      "chart_dignities(chart, dignity_scheme=\"lilly\")\n--\n\n"
      "A computed chart's dignities (condition, sect, receptions) judged again under\n"
      "`dignity_scheme` (\"lilly\" or \"dorothean\"). No kernel is needed."},
+    {"bazi", fast_method(bazi), METH_FASTCALL | METH_KEYWORDS, bazi_doc},
 };
 
 }  // namespace
