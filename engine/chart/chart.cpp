@@ -50,6 +50,14 @@ std::optional<std::string_view> fill_conditions(std::vector<ChartPlanet>& points
   return sect_word(is_diurnal_chart(sun_longitude, ascendant_longitude));
 }
 
+template <class Items>
+void list_field(JsonWriter& w, std::string_view key, const Items& items) {
+  w.key(key);
+  w.begin_array();
+  for (const auto& item : items) write_json(w, item);
+  w.end_array();
+}
+
 }  // namespace
 
 Result<Sky> compute_sky(const KernelSet& kernels, const ChartRequest& request) {

@@ -113,8 +113,8 @@ void chart_dignities_result_to_json(JsonWriter& w, const ChartDignities& result)
   w.begin_object();
   w.field("dignity_scheme", result.dignity_scheme);
   w.field("sect", result.sect);
-  list_field(w, "conditions", result.conditions);
-  list_field(w, "receptions", result.receptions);
+  w.list_field("conditions", result.conditions);
+  w.list_field("receptions", result.receptions);
   w.end_object();
 }
 

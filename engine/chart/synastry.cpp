@@ -71,15 +71,15 @@ Result<TransitResult> compute_transit(const KernelSet& kernels, const ChartReque
 
 void synastry_result_to_json(JsonWriter& w, const SynastryResult& result) {
   w.begin_object();
-  list_field(w, "cross_aspects", result.cross_aspects);
+  w.list_field("cross_aspects", result.cross_aspects);
   w.end_object();
 }
 
 void transit_result_to_json(JsonWriter& w, const TransitResult& result) {
   w.begin_object();
-  list_field(w, "transit_planets", result.transit_planets);
-  list_field(w, "transit_houses", result.transit_houses);
-  list_field(w, "cross_aspects", result.cross_aspects);
+  w.list_field("transit_planets", result.transit_planets);
+  w.list_field("transit_houses", result.transit_houses);
+  w.list_field("cross_aspects", result.cross_aspects);
   w.field("transit_datetime", result.transit_datetime);
   w.field("transit_lat", result.transit_lat);
   w.field("transit_lon", result.transit_lon);

@@ -164,15 +164,15 @@ void write_json(JsonWriter& w, const FirdariaPeriod& f) {
   w.field("lord", f.lord);
   w.field("start", f.start);
   w.field("end", f.end);
-  list_field(w, "sub_periods", f.sub_periods);
+  w.list_field("sub_periods", f.sub_periods);
   w.end_object();
 }
 
 void time_lords_result_to_json(JsonWriter& w, const TimeLords& result) {
   w.begin_object();
   w.field("diurnal", result.diurnal);
-  list_field(w, "profections", result.profections);
-  list_field(w, "firdaria", result.firdaria);
+  w.list_field("profections", result.profections);
+  w.list_field("firdaria", result.firdaria);
   w.end_object();
 }
 
