@@ -1,6 +1,7 @@
 #include "engine_type.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ bool path_of(PyObject* item, std::vector<std::string>& paths) {
   char* data = nullptr;
   Py_ssize_t size = 0;
   if (PyBytes_AsStringAndSize(bytes.get(), &data, &size) < 0) return false;
+  // The system would read the path only up to a NUL and open another file;
+  // refused as Python's own open() refuses it.
+  if (std::memchr(data, '\0', static_cast<std::size_t>(size)) != nullptr) {
+    raise_text(PyExc_ValueError, "embedded null byte");
+    return false;
+  }
   paths.emplace_back(data, static_cast<std::size_t>(size));
   return true;
 }

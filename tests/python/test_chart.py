@@ -4,6 +4,7 @@ import json
 import math
 import pathlib
 import threading
+import time
 
 import pytest
 
@@ -127,6 +128,40 @@ def test_orb_settings_round_trip_through_json(engine):
     assert echoed["aspect_orbs"]["conjunction"] == 2.5
     assert echoed["fixed_star_orb"] == 2.0
     assert echoed["planet_orbs"]["7"] == 3  # json.dumps turns the integer key into text
+
+
+def test_large_orb_settings_merge_in_near_linear_time(engine):
+    # 120,000 keys (2 MB of JSON): json itself round-trips them in well under a
+    # second; a merge that looked every key up by a scan took minutes.
+    extra = {f"extra {i}": i for i in range(120_000)}
+    settings = dict(extra, aspect_orbs=dict(extra, Square=5, Conjunction="8"),
+                    planet_orbs=extra, fixed_star_orb=2)
+    started = time.perf_counter()
+    echoed = engine.chart(MOMENT, *LONDON, orb_settings=settings)["orb_settings"]
+    assert time.perf_counter() - started < 10
+    aspect_keys = list(echoed["aspect_orbs"])
+    assert aspect_keys[:7] == ["Conjunction", "Sextile", "Square", "Trine", "Opposition",
+                               "Semi-Sextile", "Quincunx"]
+    assert aspect_keys[7:] == list(extra)
+    assert echoed["aspect_orbs"]["Square"] == 5 and echoed["aspect_orbs"]["Conjunction"] == "8"
+    assert list(echoed["planet_orbs"])[16:] == list(extra)
+    assert echoed["fixed_star_orb"] == 2.0
+    assert list(echoed) == ["method", "include_minor_aspects", "include_chiron",
+                            "include_lilith", "aspect_orbs", "planet_orbs", "fixed_star_orb"]
+
+
+def test_sunrise_search_past_either_end_of_the_kernel_falls_back(engine):
+    # Four hours inside either end the chart itself is covered, but the day's
+    # sunrise and sunset search runs past the kernel: it must fail there (not
+    # extrapolate the last record) and the hours fall back to 06:00/18:00 UTC.
+    ((_, first_jd, last_jd),) = engine.kernels
+    j2000 = dt.datetime(2000, 1, 1, 12)
+    for moment in (j2000 + dt.timedelta(days=last_jd - 2451545.0, hours=-4),
+                   j2000 + dt.timedelta(days=first_jd - 2451545.0, hours=4)):
+        hours = engine.chart(moment, *LONDON)["planetary_hours"]
+        day = moment.date().isoformat()
+        assert (hours["sunrise"], hours["sunset"]) == (f"{day}T06:00:00+00:00",
+                                                       f"{day}T18:00:00+00:00"), moment
 
 
 def test_orb_settings_errors(engine):

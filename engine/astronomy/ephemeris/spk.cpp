@@ -173,6 +173,8 @@ SpkError io_error_text(int error_number) {
 }
 
 SpkResult<std::unique_ptr<KernelFile>> open_kernel_file(const std::string& path) {
+  // The system reads a path up to its first NUL: another file than named.
+  if (path.find('\0') != std::string::npos) return io_failure("embedded null byte");
   auto file = std::make_unique<KernelFile>();
   do {
     file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -330,9 +332,11 @@ SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkS
   double index = q1 + q2 + q3;
   double offset = r3;
   const double n_records = static_cast<double>(segment.n_records);
-  if (index == n_records) {  // the end of the last record belongs to it
+  // The exact end of the last record belongs to it; any later instant is
+  // past the segment (its polynomial would be extrapolated).
+  if (index == n_records && offset == 0.0) {
     index = n_records - 1.0;
-    offset += intlen;
+    offset = intlen;
   }
   const auto no_coverage = [&] {
     return std::unexpected<SpkError>(SpkNoCoverage{
