@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binding.hpp"
+#include "engine/astronomy/ephemeris/record_store.hpp"
 #include "engine/chart/chart.hpp"
 #include "engine/chart/synastry.hpp"
 #include "errors.hpp"
@@ -175,11 +176,14 @@ bool build_chart_request(PyObject* moment, double latitude, double longitude,
 }
 
 // Runs an engine entry with the interpreter lock released; the lock is
-// retaken on every way out, an unwinding internal fault included.
+// retaken on every way out, an unwinding internal fault included. The entry
+// runs in its own kernel record scope: each record it needs is read once
+// and dropped when the entry returns.
 template <class Entry>
 auto detached_engine_call(const pv::KernelSet& kernels, const pv::ChartRequest& request,
                           Entry entry) {
   GilRelease released;
+  pv::KernelRecordScope records;
   return entry(kernels, request);
 }
 
