@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "binding.hpp"
+#include "election_criteria.hpp"
 #include "engine/chart/chart.hpp"
+#include "engine/electional/election.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"
@@ -212,6 +214,62 @@ PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
+// Engine.election: parameter slots in order.
+enum ElectionParam : std::size_t {
+  kElectionMoment,
+  kElectionLatitude,
+  kElectionLongitude,
+  kElectionCriteria,
+  kElectionHouseSystem,
+  kElectionZodiacType,
+  kElectionAyanamsa,
+  kElectionOrbSettings,
+  kElectionDignityScheme,
+};
+constexpr const char* kElectionParams[] = {"moment",       "latitude",    "longitude",
+                                           "criteria",     "house_system", "zodiac_type",
+                                           "ayanamsa",     "orb_settings", "dignity_scheme"};
+constexpr CallableDescription kElection{"election", "Engine", kElectionParams, 3};
+
+PyObject* engine_election(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kElection, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    if (!convert_float(a[kElectionLatitude], "latitude", latitude) ||
+        !convert_float(a[kElectionLongitude], "longitude", longitude) ||
+        (a.given(kElectionHouseSystem) &&
+         !convert_text(a[kElectionHouseSystem], "house_system", house_system)) ||
+        (a.given(kElectionZodiacType) &&
+         !convert_text(a[kElectionZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kElectionAyanamsa) && !convert_text(a[kElectionAyanamsa], "ayanamsa", ayanamsa)) ||
+        (a.given(kElectionDignityScheme) &&
+         !convert_text(a[kElectionDignityScheme], "dignity_scheme", dignity_scheme)))
+      return nullptr;
+
+    // The criteria before the moment and the orb settings.
+    const auto criteria = election_criteria_from_python(a[kElectionCriteria]);
+    if (!criteria) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kElectionMoment], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), a[kElectionOrbSettings],
+                             request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+
+    const auto election = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&criteria](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::compute_election(kernels, r, *criteria);
+        });
+    if (!election) return exception_from_engine_error(election.error());
+    return result_to_python(*election, pv::election_result_to_json);
+  });
+}
+
 PyGetSetDef engine_properties[] = {
     {"kernels", engine_kernels, nullptr,
      "Loaded kernels as (name, first JD, last JD), in preference order.", nullptr},
@@ -228,6 +286,11 @@ PyMethodDef engine_methods[] = {
      "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
      "chinese_calendar=False)\n--\n\nThe chart of a moment and place, as the API's chart dict; "
      "with\n`chinese_calendar`, also the Chinese calendar of the moment."},
+    {"election", fast_method(engine_election), METH_FASTCALL | METH_KEYWORDS,
+     "election($self, moment, latitude, longitude, criteria=None, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "
+     "dignity_scheme=\"lilly\")\n--\n\nA chart with its electional assessment under the "
+     "`election_data` key."},
     {nullptr, nullptr, 0, nullptr},
 };
 
