@@ -8,6 +8,7 @@
 #include "election_criteria.hpp"
 #include "engine/chart/chart.hpp"
 #include "engine/electional/election.hpp"
+#include "engine/electional/search.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"
@@ -270,6 +271,60 @@ PyObject* engine_election(PyObject* self, PyObject* const* args, Py_ssize_t narg
   });
 }
 
+// Engine.elections: parameter slots in order.
+enum ElectionsParam : std::size_t {
+  kElectionsStart,
+  kElectionsEnd,
+  kElectionsLatitude,
+  kElectionsLongitude,
+  kElectionsCriteria,
+  kElectionsHouseSystem,
+  kElectionsZodiacType,
+  kElectionsAyanamsa,
+};
+constexpr const char* kElectionsParams[] = {"start",    "end",          "latitude",
+                                            "longitude", "criteria",    "house_system",
+                                            "zodiac_type", "ayanamsa"};
+constexpr CallableDescription kElections{"elections", "Engine", kElectionsParams, 4};
+
+PyObject* engine_elections(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kElections, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag";
+    if (!convert_float(a[kElectionsLatitude], "latitude", latitude) ||
+        !convert_float(a[kElectionsLongitude], "longitude", longitude) ||
+        (a.given(kElectionsHouseSystem) &&
+         !convert_text(a[kElectionsHouseSystem], "house_system", house_system)) ||
+        (a.given(kElectionsZodiacType) &&
+         !convert_text(a[kElectionsZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kElectionsAyanamsa) &&
+         !convert_text(a[kElectionsAyanamsa], "ayanamsa", ayanamsa)))
+      return nullptr;
+
+    // The criteria, then the end, then the start as the request's moment;
+    // the search takes no orb settings and the default dignity scheme.
+    const auto criteria = election_criteria_from_python(a[kElectionsCriteria]);
+    if (!criteria) return nullptr;
+    const auto end = moment_from_python(a[kElectionsEnd]);
+    if (!end) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kElectionsStart], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), nullptr, request))
+      return nullptr;
+
+    const auto search = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&criteria, end = *end](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::search_elections(kernels, r, *criteria, end);
+        });
+    if (!search) return exception_from_engine_error(search.error());
+    return result_to_python(*search, pv::election_search_result_to_json);
+  });
+}
+
 PyGetSetDef engine_properties[] = {
     {"kernels", engine_kernels, nullptr,
      "Loaded kernels as (name, first JD, last JD), in preference order.", nullptr},
@@ -291,6 +346,10 @@ PyMethodDef engine_methods[] = {
      "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "
      "dignity_scheme=\"lilly\")\n--\n\nA chart with its electional assessment under the "
      "`election_data` key."},
+    {"elections", fast_method(engine_elections), METH_FASTCALL | METH_KEYWORDS,
+     "elections($self, start, end, latitude, longitude, criteria=None, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\")\n--\n\nThe best electional "
+     "windows from `start` to `end` at a place."},
     {nullptr, nullptr, 0, nullptr},
 };
 
