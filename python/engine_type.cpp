@@ -1,11 +1,14 @@
 #include "engine_type.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "binding.hpp"
 #include "engine/chart/chart.hpp"
+#include "engine/horary/horary_chart.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"
@@ -212,6 +215,50 @@ PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
+constexpr const char* kHoraryParams[] = {"moment",         "latitude",       "longitude",
+                                         "house_system",   "zodiac_type",    "ayanamsa",
+                                         "orb_settings",   "dignity_scheme", "quesited_house",
+                                         "chinese_calendar"};
+constexpr CallableDescription kHorary{"horary", "Engine", kHoraryParams, 3};
+
+PyObject* engine_horary(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kHorary, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    std::optional<std::uint8_t> quesited_house;
+    bool chinese_calendar = false;
+    const bool house_given = a.given(8) && a[8] != Py_None;
+    if (!convert_float(a[1], "latitude", latitude) ||
+        !convert_float(a[2], "longitude", longitude) ||
+        (a.given(3) && !convert_text(a[3], "house_system", house_system)) ||
+        (a.given(4) && !convert_text(a[4], "zodiac_type", zodiac_type)) ||
+        (a.given(5) && !convert_text(a[5], "ayanamsa", ayanamsa)) ||
+        (a.given(7) && !convert_text(a[7], "dignity_scheme", dignity_scheme)) ||
+        (house_given && !convert_int(a[8], "quesited_house", quesited_house.emplace())) ||
+        (a.given(9) && !convert_bool(a[9], "chinese_calendar", chinese_calendar)))
+      return nullptr;
+
+    pv::ChartRequest request;
+    if (!build_chart_request(a[0], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), a[6], request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+    request.chinese_calendar = chinese_calendar;
+
+    const auto horary = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [quesited_house](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::compute_horary(kernels, r, quesited_house);
+        });
+    if (!horary) return exception_from_engine_error(horary.error());
+    return result_to_python(*horary, pv::horary_result_to_json);
+  });
+}
+
 PyGetSetDef engine_properties[] = {
     {"kernels", engine_kernels, nullptr,
      "Loaded kernels as (name, first JD, last JD), in preference order.", nullptr},
@@ -228,6 +275,12 @@ PyMethodDef engine_methods[] = {
      "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
      "chinese_calendar=False)\n--\n\nThe chart of a moment and place, as the API's chart dict; "
      "with\n`chinese_calendar`, also the Chinese calendar of the moment."},
+    {"horary", fast_method(engine_horary), METH_FASTCALL | METH_KEYWORDS,
+     "horary($self, moment, latitude, longitude, house_system=\"P\", zodiac_type=\"tropical\", "
+     "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
+     "quesited_house=None, chinese_calendar=False)\n--\n\nA chart with its horary analysis "
+     "under the `horary_data` key; `quesited_house`\n(1-12) is the house of the matter asked "
+     "about."},
     {nullptr, nullptr, 0, nullptr},
 };
 
