@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,9 +54,13 @@ struct TurningSky {
   SpeedSampler sampler() const { return {this, sample}; }
 };
 
-HoraryJudgment judge(const std::vector<ChartPlanet>& points, std::string_view ascendant_sign,
+// A judgment borrows the chart's texts, so the charts judged here are kept
+// for the whole run.
+HoraryJudgment judge(std::vector<ChartPlanet> chart, std::string_view ascendant_sign,
                      std::optional<std::uint8_t> house, const TurningSky& sky = {},
                      const std::vector<Reception>& receptions = {}) {
+  static std::deque<std::vector<ChartPlanet>> kept;
+  const std::vector<ChartPlanet>& points = kept.emplace_back(std::move(chart));
   unsigned first = 0;
   while (signs_from(first)[0] != ascendant_sign) ++first;
   const auto cusps = signs_from(first);
