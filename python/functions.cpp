@@ -1,6 +1,7 @@
 #include "functions.hpp"
 
 #include "binding.hpp"
+#include "chinese_functions.hpp"
 #include "moment.hpp"
 
 namespace pvpy {
@@ -22,6 +23,7 @@ PyObject* julian_day(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
 PyMethodDef functions[] = {
     {"julian_day", fast_method(julian_day), METH_FASTCALL | METH_KEYWORDS,
      "julian_day(moment)\n--\n\nJulian day of a moment, as the chart calculation uses it."},
+    {"bazi", fast_method(bazi), METH_FASTCALL | METH_KEYWORDS, bazi_doc},
 };
 
 }  // namespace
