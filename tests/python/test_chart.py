@@ -280,3 +280,44 @@ def test_threads_give_the_same_charts(engine):
 
 def test_result_is_plain_json(chart):
     assert json.loads(json.dumps(chart)) == chart
+
+
+def read_calls():
+    """The read system calls this process has made (Linux /proc/self/io)."""
+    with open("/proc/self/io") as f:
+        for line in f:
+            if line.startswith("syscr:"):
+                return int(line.split()[1])
+    raise LookupError("no syscr line")
+
+
+@pytest.mark.skipif(not pathlib.Path("/proc/self/io").exists(), reason="needs /proc/self/io")
+def test_a_chart_reads_each_kernel_record_once(engine):
+    # A chart touches a dozen or two kernel records; each is read once per
+    # call, however many evaluations need it.
+    engine.chart(MOMENT, *LONDON)
+    first = read_calls()
+    idle = read_calls() - first  # the reads of read_calls itself
+    for moment, place in [(MOMENT, LONDON), ("2003-11-23T22:50:00Z", (69.65, 18.96)),
+                          ("2029-06-30T05:00:00Z", (-33.87, 151.21))]:
+        before = read_calls()
+        engine.chart(moment, *place)
+        assert read_calls() - before - idle <= 40
+
+
+def test_a_kernel_cut_short_after_loading(tmp_path):
+    # Every record read fails: the ten ephemeris bodies are unavailable and
+    # the planetary hours fall back to 06:00 and 18:00 UTC, on every call.
+    path = tmp_path / "cut.bsp"
+    path.write_bytes(EXCERPT.read_bytes())
+    engine = pe.Engine([path])
+    with open(path, "r+b") as f:
+        f.truncate(4096)
+    for _ in range(2):
+        chart = engine.chart("2024-03-10T03:00:00Z", *LONDON)
+        assert chart["unavailable_bodies"] == sorted(POINTS[:10])
+        assert [p["name"] for p in chart["planets"]] == POINTS[10:]
+        assert chart["sect"] is None
+        hours = chart["planetary_hours"]
+        assert (hours["sunrise"], hours["sunset"], hours["hour_type"], hours["hour_number"]) == (
+            "2024-03-10T06:00:00+00:00", "2024-03-10T18:00:00+00:00", "Night", 12)
