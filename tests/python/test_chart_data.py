@@ -234,6 +234,7 @@ def test_derived_chart_of_an_engine_chart(engine, chart, root):
     result = pe.derived_chart(chart, root)
     assert result["derived_house"] == root
     assert result["chart_type"] == "DERIVED" and result["id"] is None
+    assert result["derived_from_id"] is None and result["derived_from_name"] == "Radix Chart"
     assert result["zodiac_type"] == chart["zodiac_type"]
     assert result["zodiac_type_label"] == "Tropical"
     assert result["ayanamsa_value"] == chart["ayanamsa_value"]
@@ -272,6 +273,7 @@ def test_derived_chart_of_an_engine_chart(engine, chart, root):
     data = result["derived_data"]
     assert list(data) == ["derived_root_house", "derived_from_id", "derived_from_name",
                           "root_house_theme", "root_cusp", "meanings"]
+    assert data["derived_root_house"] == root and data["derived_from_id"] is None
     root_cusp = chart["houses"][root - 1]
     assert data["root_cusp"] == {"house_number": root, "sign": root_cusp["sign"],
                                  "degree": root_cusp["degree"], "minute": root_cusp["minute"],
