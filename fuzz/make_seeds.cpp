@@ -1,8 +1,9 @@
 // Writes the seed corpora of the fuzz targets with the project's own
 // writers: kernels from the test SPK writer (synthetic segments in both byte
 // orders, a chained summary list, an unevaluable type, a real two-day copy
-// of the DE405 excerpt), JSON from the engine's writers (a chart, the
-// default orb settings, a Chinese calendar), and UTC texts from
+// of the DE405 excerpt), JSON from the engine's writers (a chart and its
+// planet list, the default orb settings, a Chinese calendar) beside small
+// hand-written chart dicts and election criteria, and UTC texts from
 // format_iso8601 beside the reader's edge cases.
 //
 //   fuzz_seeds <corpus folder>   (writes <folder>/<target>/<seed>)
@@ -110,7 +111,24 @@ void json_seeds() {
     pv::JsonWriter w(text);
     pv::chart_to_json(w, *chart);
     write_seed("json", "chart_london_2024", text);
+    write_seed("chart_dict", "chart_london_2024", text);
+    // The chart's planet list, and a pair of lists with orb settings.
+    const auto read = pv::read_json(text);
+    const pv::JsonValue* planets = read ? read->as_object()->find("planets") : nullptr;
+    if (planets) {
+      const std::string list = pv::write_json(*planets);
+      write_seed("planets", "chart_planets", list);
+      write_seed("planets", "pair_with_orbs",
+                 "[" + list + R"(, [{"name": "Sun", "ecliptic_longitude": "10_0.5"}, )"
+                 R"({"name": "Moon", "ecliptic_longitude": true}], {"method": "moiety_traditional"}])");
+    }
   }
+  write_seed("chart_dict", "small_chart",
+             R"({"planets": [{"name": "Sun", "ecliptic_longitude": 100.0, "house": 10, "speed": 1.0}, )"
+             R"({"name": "Ascendant", "ecliptic_longitude": 190.0}, {"name": "Moon", )"
+             R"("ecliptic_longitude": 5, "house": 40}], "aspects": [{"body1": "Sun", "body2": "Moon", )"
+             R"("aspect_type": "Square"}], "fixed_stars": [{"house": -3}], "arabic_parts": null, )"
+             R"("houses": [{"house": 1, "longitude": 190.0}]})");
   write_seed("json", "scalars_and_escapes",
              R"([null, true, false, 0, -0.0, 1e-320, 9223372036854775808, 1.5e300, )"
              R"("\u00e9\ud83d\ude00\n\"\\\/", {"a": {"b": [[], {}]}, "a": 2}])");
@@ -124,6 +142,19 @@ void json_seeds() {
              R"("Sextile": "nan", "Quincunx": ".5e1"}, "fixed_star_orb": "+Infinity"})");
   write_seed("orbs", "wrong_table_type", R"({"planet_orbs": [], "fixed_star_orb": null})");
   write_seed("orbs", "lenient_text", " -1_000.25E-2 ");
+}
+
+void criteria_seeds() {
+  write_seed("criteria", "object_form",
+             R"({"purpose": "travel", "avoid_void_moon": true, "avoid_mercury_retrograde": null, )"
+             R"("daytime_only": true, "local_hours": {"from": 22, "to": 3}, "utc_offsets": [)"
+             R"({"from": "2024-03-31T01:00:00Z", "minutes": 120}, {"from": "2024-10-27T01:00Z", )"
+             R"("minutes": 60}], "step_minutes": 2, "min_score": 150, "max_results": 0, )"
+             R"("natal": [{"name": "Sun", "ecliptic_longitude": 280.5}]})");
+  write_seed("criteria", "array_form",
+             R"(["partnership", false, true, null, false, [9, 17], [["2024-01-01T00:00", -300]], )"
+             R"(15, 55.5, 5, []])");
+  write_seed("criteria", "null", "null");
 }
 
 void calendar_seeds() {
@@ -168,6 +199,7 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   kernel_seeds();
   json_seeds();
+  criteria_seeds();
   calendar_seeds();
   utc_seeds();
   return 0;
