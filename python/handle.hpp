@@ -7,6 +7,16 @@
 
 namespace pvpy {
 
+// Drops one strong reference, unless the interpreter is shutting down.
+// Shutdown ends a daemon thread that waits for the interpreter lock with
+// pthread_exit, whose unwind runs the destructors of every frame in its way
+// without the lock; such references are left to the dying interpreter
+// (Py_IsInitialized turns false before any thread is ended so), the
+// interpreter's own objects often among them.
+inline void drop_reference(PyObject* p) {
+  if (p && Py_IsInitialized()) Py_DECREF(p);
+}
+
 // Owns one strong reference; releases it when it goes out of scope.
 class Ref {
  public:
@@ -21,12 +31,12 @@ class Ref {
   Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   Ref& operator=(Ref&& other) noexcept {
     if (this != &other) {
-      Py_XDECREF(p_);
+      drop_reference(p_);
       p_ = std::exchange(other.p_, nullptr);
     }
     return *this;
   }
-  ~Ref() { Py_XDECREF(p_); }
+  ~Ref() { drop_reference(p_); }
 
   PyObject* get() const { return p_; }
   PyObject* release() { return std::exchange(p_, nullptr); }
@@ -41,8 +51,7 @@ class Ref {
 // after the interpreter has begun to shut down ends a daemon thread there
 // with pthread_exit; the destructor is not noexcept so that the thread's
 // forced unwind passes through it. Frames between here and the C entry
-// must therefore hold no Python reference either: their destructors run
-// during that unwind without the interpreter lock.
+// hold only Refs, which that unwind leaves alone (see drop_reference).
 class GilRelease {
  public:
   GilRelease() : state_(PyEval_SaveThread()) {}
