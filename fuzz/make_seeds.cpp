@@ -91,6 +91,20 @@ void kernel_seeds() {
 
   write_kernel("no_segments", TestKernel{});
 
+  // A record too long for the reader's stack buffer (1,100 words).
+  TestKernel long_record;
+  long_record.segments = {chebyshev_segment(2, 1, 366)};
+  write_kernel("long_record", long_record);
+
+  // Enough distinct records for one call's record store to grow.
+  TestKernel many;
+  for (int i = 0; i < 64; ++i) {
+    TestSegment s = chebyshev_segment(2, 3, 1);
+    s.target = 1000 + i;
+    many.segments.push_back(s);
+  }
+  write_kernel("many_segments", many);
+
   // Every segment of the real kernel, cut to the records around two days.
   const pv::Kernel excerpt = pv::testing::excerpt_kernel();
   write_kernel("de405_two_days", pv::testing::copy_records(excerpt.spk, 2451545.0, 2451547.0));
