@@ -1,5 +1,7 @@
 #include "engine/chinese/zi_wei_gods.hpp"
 
+#include "engine/chinese/sexagenary.hpp"
+
 namespace pv {
 namespace {
 
@@ -78,6 +80,46 @@ HoroscopeLayer star_layer(std::uint8_t palace, std::uint8_t stem, std::uint8_t s
           {"tian_xi", at(hong_luan + 6)},
       }},
   };
+}
+
+void write_json(JsonWriter& w, const GodPlacement& g) {
+  w.begin_object();
+  w.field("god", g.god);
+  w.field("branch", branch_names[g.branch]);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const StarPlacement& s) {
+  w.begin_object();
+  w.field("star", s.star);
+  w.field("branch", branch_names[s.branch]);
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const DecadeRange& d) {
+  w.begin_object();
+  w.field("start", unsigned{d.start});
+  w.field("end", unsigned{d.end});
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const HoroscopeLayer& layer) {
+  w.begin_object();
+  w.field("branch", branch_names[layer.branch]);
+  w.field("stem", stem_names[layer.stem]);
+  w.key("palaces");
+  w.begin_array();
+  for (const GodPlacement& p : layer.palaces) write_json(w, p);
+  w.end_array();
+  w.key("transformations");
+  w.begin_array();
+  for (const Transformation& t : layer.transformations) write_json(w, t);
+  w.end_array();
+  w.key("stars");
+  w.begin_array();
+  for (const StarPlacement& s : layer.stars) write_json(w, s);
+  w.end_array();
+  w.end_object();
 }
 
 }  // namespace pv

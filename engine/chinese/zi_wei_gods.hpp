@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/base/json.hpp"
 #include "engine/chinese/zi_wei_stars.hpp"
 
 namespace pv {
@@ -82,5 +83,11 @@ std::array<std::uint8_t, 10> small_limit_ages(std::uint8_t branch, std::uint8_t 
 HoroscopeLayer star_layer(std::uint8_t palace, std::uint8_t stem, std::uint8_t star_branch,
                           const std::array<std::uint8_t, kZiWeiStarCount>& stars,
                           std::uint8_t life);
+
+// {god, branch}, {star, branch}, {start, end} and the layer's five keys.
+void write_json(JsonWriter& w, const GodPlacement& g);
+void write_json(JsonWriter& w, const StarPlacement& s);
+void write_json(JsonWriter& w, const DecadeRange& d);
+void write_json(JsonWriter& w, const HoroscopeLayer& layer);
 
 }  // namespace pv

@@ -276,4 +276,12 @@ std::uint8_t tian_yue_of(std::uint8_t stem) { return kTianYue[stem]; }
 std::uint8_t lu_cun_of(std::uint8_t stem) { return kLuCun[stem]; }
 std::uint8_t tian_ma_of(std::uint8_t branch) { return kTianMa[branch % 4]; }
 
+void write_json(JsonWriter& w, const Transformation& t) {
+  w.begin_object();
+  w.field("kind", t.kind);
+  w.field("star", t.star);
+  w.field("palace", t.palace);
+  w.end_object();
+}
+
 }  // namespace pv

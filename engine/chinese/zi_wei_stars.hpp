@@ -14,6 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/base/json.hpp"
+
 namespace pv {
 
 inline constexpr std::size_t kZiWeiStarCount = 28;
@@ -124,5 +126,8 @@ std::uint8_t tian_yue_of(std::uint8_t stem);
 std::uint8_t lu_cun_of(std::uint8_t stem);
 // tian_ma by a branch (the year branch, or a layer's own branch).
 std::uint8_t tian_ma_of(std::uint8_t branch);
+
+// {kind, star, palace}.
+void write_json(JsonWriter& w, const Transformation& t);
 
 }  // namespace pv
