@@ -1,0 +1,142 @@
+#include "chinese_functions.hpp"
+
+#include "binding.hpp"
+#include "errors.hpp"
+#include "json_bridge.hpp"
+#include "moment.hpp"
+
+#include "engine/chinese/bazi.hpp"
+#include "engine/chinese/zi_wei.hpp"
+
+namespace pvpy {
+namespace {
+
+enum BaziParam : std::size_t {
+  kCalendar,
+  kMoment,
+  kLongitude,
+  kUtcOffset,
+  kSolarTime,
+  kZiHour,
+  kSex,
+  kLuckPillars,
+  kYear,
+  kDate,
+};
+constexpr const char* kBaziParams[] = {"calendar",   "moment",  "longitude",
+                                       "utc_offset_minutes", "solar_time", "zi_hour",
+                                       "sex",        "luck_pillars", "year", "date"};
+constexpr CallableDescription kBazi{"bazi", nullptr, kBaziParams, 4};
+
+// Passed and not None, for the parameters whose default is None.
+bool present(const Arguments& a, std::size_t i) { return a.given(i) && a[i] != Py_None; }
+
+bool convert_optional_text(const Arguments& a, std::size_t i, const char* param,
+                           std::optional<std::string>& out) {
+  if (!present(a, i)) return true;
+  std::string text;
+  if (!convert_text(a[i], param, text)) return false;
+  out = std::move(text);
+  return true;
+}
+
+bool convert_optional_year(const Arguments& a, std::size_t i, std::optional<std::int32_t>& out) {
+  if (!present(a, i)) return true;
+  std::int32_t year = 0;
+  if (!convert_int(a[i], "year", year)) return false;
+  out = year;
+  return true;
+}
+
+enum ZiWeiParam : std::size_t {
+  kZiWeiCalendar,
+  kZiWeiMoment,
+  kZiWeiLongitude,
+  kZiWeiUtcOffset,
+  kZiWeiSolarTime,
+  kZiWeiZiHour,
+  kZiWeiSex,
+  kZiWeiLeapMonth,
+  kZiWeiYear,
+  kZiWeiDate,
+};
+constexpr const char* kZiWeiParams[] = {
+    "calendar", "moment",     "longitude", "utc_offset_minutes", "solar_time",
+    "zi_hour",  "sex",        "leap_month", "year",              "date"};
+constexpr CallableDescription kZiWei{"zi_wei", nullptr, kZiWeiParams, 4};
+
+}  // namespace
+
+std::optional<pv::ChineseCalendar> calendar_from_python(PyObject* value) {
+  auto json = python_to_json_value(value);
+  if (!json) return std::nullopt;
+  auto calendar = pv::chinese_calendar_from_json(std::move(*json));
+  if (!calendar) {
+    new_value_error(calendar.error());
+    return std::nullopt;
+  }
+  return std::move(*calendar);
+}
+
+PyObject* bazi(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kBazi, args, nargs, kwnames, a)) return nullptr;
+    double longitude = 0.0, utc_offset_minutes = 0.0;
+    pv::BaziOptions options;
+    options.zi_hour = "next_day";
+    if (!convert_float(a[kLongitude], "longitude", longitude) ||
+        !convert_float(a[kUtcOffset], "utc_offset_minutes", utc_offset_minutes) ||
+        (a.given(kSolarTime) && !convert_bool(a[kSolarTime], "solar_time", options.solar_time)) ||
+        (a.given(kZiHour) && !convert_text(a[kZiHour], "zi_hour", options.zi_hour)) ||
+        !convert_optional_text(a, kSex, "sex", options.sex) ||
+        (a.given(kLuckPillars) &&
+         !convert_int(a[kLuckPillars], "luck_pillars", options.luck_pillars)))
+      return nullptr;
+    if (!convert_optional_year(a, kYear, options.year) ||
+        !convert_optional_text(a, kDate, "date", options.date))
+      return nullptr;
+
+    const auto calendar = calendar_from_python(a[kCalendar]);
+    if (!calendar) return nullptr;
+    const auto moment = moment_from_python(a[kMoment]);
+    if (!moment) return nullptr;
+    const auto chart =
+        pv::compute_bazi(*calendar, *moment, longitude, utc_offset_minutes, options);
+    if (!chart) return exception_from_engine_error(chart.error());
+    return result_to_python(*chart, pv::bazi_chart_to_json);
+  });
+}
+
+PyObject* zi_wei(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kZiWei, args, nargs, kwnames, a)) return nullptr;
+    double longitude = 0.0, utc_offset_minutes = 0.0;
+    pv::ZiWeiOptions options;
+    options.zi_hour = "next_day";
+    options.leap_month = "split";
+    if (!convert_float(a[kZiWeiLongitude], "longitude", longitude) ||
+        !convert_float(a[kZiWeiUtcOffset], "utc_offset_minutes", utc_offset_minutes) ||
+        (a.given(kZiWeiSolarTime) &&
+         !convert_bool(a[kZiWeiSolarTime], "solar_time", options.solar_time)) ||
+        (a.given(kZiWeiZiHour) && !convert_text(a[kZiWeiZiHour], "zi_hour", options.zi_hour)) ||
+        !convert_optional_text(a, kZiWeiSex, "sex", options.sex) ||
+        (a.given(kZiWeiLeapMonth) &&
+         !convert_text(a[kZiWeiLeapMonth], "leap_month", options.leap_month)) ||
+        !convert_optional_year(a, kZiWeiYear, options.year) ||
+        !convert_optional_text(a, kZiWeiDate, "date", options.date))
+      return nullptr;
+
+    const auto calendar = calendar_from_python(a[kZiWeiCalendar]);
+    if (!calendar) return nullptr;
+    const auto moment = moment_from_python(a[kZiWeiMoment]);
+    if (!moment) return nullptr;
+    const auto chart =
+        pv::compute_zi_wei(*calendar, *moment, longitude, utc_offset_minutes, options);
+    if (!chart) return exception_from_engine_error(chart.error());
+    return result_to_python(*chart, pv::zi_wei_chart_to_json);
+  });
+}
+
+}  // namespace pvpy
