@@ -4,6 +4,7 @@
 #pragma once
 
 #include <Python.h>
+#include <cxxabi.h>
 
 #include <array>
 #include <cstddef>
@@ -107,11 +108,16 @@ inline PyCFunction fast_method(FastWithKeywords f) {
 
 // Runs the body of a C entry: a C++ exception escaping it becomes a Python
 // exception (MemoryError, or the internal fault) so nothing unwinds into
-// the interpreter.
+// the interpreter. The one unwinding let through is the thread's own exit:
+// at interpreter shutdown a thread that retakes the interpreter lock is
+// ended by pthread_exit, whose forced unwind must reach the thread's start;
+// swallowing it, or a noexcept frame in its way, aborts the process.
 template <class Body>
-PyObject* guarded(Body&& body) noexcept {
+PyObject* guarded(Body&& body) {
   try {
     return body();
+  } catch (const abi::__forced_unwind&) {
+    throw;
   } catch (const std::bad_alloc&) {
     return PyErr_NoMemory();
   } catch (const std::exception& e) {

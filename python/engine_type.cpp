@@ -1,10 +1,12 @@
 #include "engine_type.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "binding.hpp"
+#include "engine/astronomy/ephemeris/record_store.hpp"
 #include "engine/chart/chart.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
@@ -36,6 +38,12 @@ bool path_of(PyObject* item, std::vector<std::string>& paths) {
   char* data = nullptr;
   Py_ssize_t size = 0;
   if (PyBytes_AsStringAndSize(bytes.get(), &data, &size) < 0) return false;
+  // The system would read the path only up to a NUL and open another file;
+  // refused as Python's own open() refuses it.
+  if (std::memchr(data, '\0', static_cast<std::size_t>(size)) != nullptr) {
+    raise_text(PyExc_ValueError, "embedded null byte");
+    return false;
+  }
   paths.emplace_back(data, static_cast<std::size_t>(size));
   return true;
 }
@@ -167,11 +175,14 @@ bool build_chart_request(PyObject* moment, double latitude, double longitude,
 }
 
 // Runs an engine entry with the interpreter lock released; the lock is
-// retaken on every way out, an unwinding internal fault included.
+// retaken on every way out, an unwinding internal fault included. The entry
+// runs in its own kernel record scope: each record it needs is read once
+// and dropped when the entry returns.
 template <class Entry>
 auto detached_engine_call(const pv::KernelSet& kernels, const pv::ChartRequest& request,
                           Entry entry) {
   GilRelease released;
+  pv::KernelRecordScope records;
   return entry(kernels, request);
 }
 

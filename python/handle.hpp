@@ -37,13 +37,18 @@ class Ref {
 };
 
 // Releases the interpreter lock for its lifetime and always retakes it.
-// Nothing inside the scope may touch a Python object.
+// Nothing inside the scope may touch a Python object. Retaking the lock
+// after the interpreter has begun to shut down ends a daemon thread there
+// with pthread_exit; the destructor is not noexcept so that the thread's
+// forced unwind passes through it. Frames between here and the C entry
+// must therefore hold no Python reference either: their destructors run
+// during that unwind without the interpreter lock.
 class GilRelease {
  public:
   GilRelease() : state_(PyEval_SaveThread()) {}
   GilRelease(const GilRelease&) = delete;
   GilRelease& operator=(const GilRelease&) = delete;
-  ~GilRelease() { PyEval_RestoreThread(state_); }
+  ~GilRelease() noexcept(false) { PyEval_RestoreThread(state_); }
 
  private:
   PyThreadState* state_;

@@ -24,10 +24,11 @@ constexpr std::size_t sample_count = 27570;
 constexpr std::size_t samples_offset = 20;  // after start, step and count
 constexpr double degrees_per_radian = 57.29577951308232;
 
-// The unwrapped longitudes in radians, decoded once. A table of the wrong
-// size decodes to nothing, which leaves every date unavailable.
+// The unwrapped longitudes in radians, decoded once and never freed (a
+// thread may still read them while the process exits). A table of the
+// wrong size decodes to nothing, which leaves every date unavailable.
 const std::vector<double>& samples() {
-  static const std::vector<double> table = [] {
+  static const std::vector<double>& table = *new std::vector<double>([] {
     std::vector<double> v;
     if (data::chiron_size != samples_offset + 8 * sample_count) return v;
     v.resize(sample_count);
@@ -38,7 +39,7 @@ const std::vector<double>& samples() {
       v[k] = std::bit_cast<double>(bits);
     }
     return v;
-  }();
+  }());
   return table;
 }
 

@@ -87,7 +87,10 @@ double spline_delta_t(const std::vector<DeltaTSegment>& segments, double jd) {
 
 const DeltaTTables& load_time_tables() {
   // A function-local static: exactly one thread decodes, the others wait.
-  static const DeltaTTables tables = decode_time_data(data::time_data, data::time_data_size);
+  // Never freed: a thread still computing while the process exits (a daemon
+  // thread of the interpreter) may read the tables after static destruction.
+  static const DeltaTTables& tables =
+      *new DeltaTTables(decode_time_data(data::time_data, data::time_data_size));
   return tables;
 }
 

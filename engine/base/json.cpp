@@ -28,6 +28,28 @@ void JsonObject::set(std::string key, JsonValue value) {
   members.push_back(JsonMember{std::move(key), std::move(value)});
 }
 
+JsonKeyIndex::JsonKeyIndex(JsonObject& object)
+    : object_(object), positions_(0, KeyHash{&object.members}, KeyEqual{&object.members}) {
+  if (object_.members.size() < kScanLimit) return;
+  for (std::size_t i = 0; i < object_.members.size(); ++i) positions_.insert(i);
+}
+
+void JsonKeyIndex::set(std::string key, JsonValue value) {
+  std::vector<JsonMember>& members = object_.members;
+  if (members.size() < kScanLimit) {
+    object_.set(std::move(key), std::move(value));
+    if (members.size() == kScanLimit)
+      for (std::size_t i = 0; i < members.size(); ++i) positions_.insert(i);
+    return;
+  }
+  if (const auto hit = positions_.find(std::string_view(key)); hit != positions_.end()) {
+    members[*hit].value = std::move(value);
+    return;
+  }
+  members.push_back(JsonMember{std::move(key), std::move(value)});
+  positions_.insert(members.size() - 1);
+}
+
 std::optional<double> JsonValue::as_number() const {
   if (const auto* i = std::get_if<std::int64_t>(&data)) return static_cast<double>(*i);
   if (const auto* d = std::get_if<double>(&data)) return *d;
@@ -152,6 +174,7 @@ class Reader {
   bool object(JsonValue& out, int depth) {
     ++pos_;
     JsonObject obj;
+    JsonKeyIndex keys(obj);
     skip_blanks();
     if (!at_end() && peek() == '}') {
       ++pos_;
@@ -171,7 +194,7 @@ class Reader {
       skip_blanks();
       JsonValue v;
       if (!value(v, depth)) return false;
-      obj.set(std::move(key), std::move(v));
+      keys.set(std::move(key), std::move(v));
       skip_blanks();
       if (at_end()) return fail_eof("EOF while parsing an object");
       if (peek() == ',') {

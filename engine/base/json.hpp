@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct JsonMember;
 using JsonArray = std::vector<JsonValue>;
 
 // Keys keep the order in which they were inserted; setting a key that is
-// already present replaces its value in place.
+// already present replaces its value in place. `find` and `set` scan the
+// members; code that sets many keys goes through a JsonKeyIndex instead.
 struct JsonObject {
   std::vector<JsonMember> members;
 
@@ -44,6 +46,40 @@ struct JsonValue {
 struct JsonMember {
   std::string key;
   JsonValue value;
+};
+
+// Sets keys of one object in bulk, with the semantics of JsonObject::set
+// (insertion order, a repeated key replaced in place) at constant cost per
+// key: past a few members the keys are hashed, so filling or merging n keys
+// costs O(n) rather than O(n^2). The object must change only through the
+// index while the index lives.
+class JsonKeyIndex {
+ public:
+  explicit JsonKeyIndex(JsonObject& object);
+  void set(std::string key, JsonValue value);
+
+ private:
+  // Entries are member positions, hashed and compared by the member's key,
+  // so nothing is copied and growth of the member vector moves nothing.
+  struct KeyHash {
+    const std::vector<JsonMember>* members;
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    std::size_t operator()(std::size_t i) const { return (*this)((*members)[i].key); }
+  };
+  struct KeyEqual {
+    const std::vector<JsonMember>* members;
+    using is_transparent = void;
+    std::string_view key_of(std::string_view key) const { return key; }
+    std::string_view key_of(std::size_t i) const { return (*members)[i].key; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const { return key_of(a) == key_of(b); }
+  };
+  // Below this many members a scan is cheaper than hashing.
+  static constexpr std::size_t kScanLimit = 16;
+
+  JsonObject& object_;
+  std::unordered_set<std::size_t, KeyHash, KeyEqual> positions_;
 };
 
 // Reads one JSON text. A failure is "{message} at line {l} column {c}"; more

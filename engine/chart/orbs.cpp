@@ -143,7 +143,7 @@ Result<OrbSettings> merge_orb_settings(const JsonValue* user) {
     if (entries == nullptr)
       return invalid_input(std::string(key) + " must be an object, got " + write_json(*table));
     // Values are copied unchecked; a search reads them when it needs them.
-    JsonObject& target = *merged.find(key)->as_object();
+    JsonKeyIndex target(*merged.find(key)->as_object());
     for (const JsonMember& m : entries->members) target.set(m.key, m.value);
   }
   return merged;

@@ -32,10 +32,11 @@ std::uint32_t little_endian(const unsigned char* p, int bytes) {
   return v;
 }
 
-// The table decoded once. A table of the wrong size decodes to no rows,
-// which leaves every day without a lunar date.
+// The table decoded once and never freed (a thread may still read it while
+// the process exits). A table of the wrong size decodes to no rows, which
+// leaves every day without a lunar date.
 const std::vector<LunarYearRow>& lunar_year_rows() {
-  static const std::vector<LunarYearRow> rows = [] {
+  static const std::vector<LunarYearRow>& rows = *new std::vector<LunarYearRow>([] {
     std::vector<LunarYearRow> v;
     if (data::lunar_years_size != kYearCount * kRowBytes) return v;
     v.reserve(kYearCount);
@@ -45,7 +46,7 @@ const std::vector<LunarYearRow>& lunar_year_rows() {
                                p[6]});
     }
     return v;
-  }();
+  }());
   return rows;
 }
 

@@ -4,6 +4,7 @@ import json
 import math
 import pathlib
 import threading
+import time
 
 import pytest
 
@@ -129,6 +130,40 @@ def test_orb_settings_round_trip_through_json(engine):
     assert echoed["planet_orbs"]["7"] == 3  # json.dumps turns the integer key into text
 
 
+def test_large_orb_settings_merge_in_near_linear_time(engine):
+    # 120,000 keys (2 MB of JSON): json itself round-trips them in well under a
+    # second; a merge that looked every key up by a scan took minutes.
+    extra = {f"extra {i}": i for i in range(120_000)}
+    settings = dict(extra, aspect_orbs=dict(extra, Square=5, Conjunction="8"),
+                    planet_orbs=extra, fixed_star_orb=2)
+    started = time.perf_counter()
+    echoed = engine.chart(MOMENT, *LONDON, orb_settings=settings)["orb_settings"]
+    assert time.perf_counter() - started < 10
+    aspect_keys = list(echoed["aspect_orbs"])
+    assert aspect_keys[:7] == ["Conjunction", "Sextile", "Square", "Trine", "Opposition",
+                               "Semi-Sextile", "Quincunx"]
+    assert aspect_keys[7:] == list(extra)
+    assert echoed["aspect_orbs"]["Square"] == 5 and echoed["aspect_orbs"]["Conjunction"] == "8"
+    assert list(echoed["planet_orbs"])[16:] == list(extra)
+    assert echoed["fixed_star_orb"] == 2.0
+    assert list(echoed) == ["method", "include_minor_aspects", "include_chiron",
+                            "include_lilith", "aspect_orbs", "planet_orbs", "fixed_star_orb"]
+
+
+def test_sunrise_search_past_either_end_of_the_kernel_falls_back(engine):
+    # Four hours inside either end the chart itself is covered, but the day's
+    # sunrise and sunset search runs past the kernel: it must fail there (not
+    # extrapolate the last record) and the hours fall back to 06:00/18:00 UTC.
+    ((_, first_jd, last_jd),) = engine.kernels
+    j2000 = dt.datetime(2000, 1, 1, 12)
+    for moment in (j2000 + dt.timedelta(days=last_jd - 2451545.0, hours=-4),
+                   j2000 + dt.timedelta(days=first_jd - 2451545.0, hours=4)):
+        hours = engine.chart(moment, *LONDON)["planetary_hours"]
+        day = moment.date().isoformat()
+        assert (hours["sunrise"], hours["sunset"]) == (f"{day}T06:00:00+00:00",
+                                                       f"{day}T18:00:00+00:00"), moment
+
+
 def test_orb_settings_errors(engine):
     with pytest.raises(ValueError) as info:
         engine.chart(MOMENT, *LONDON, orb_settings={"aspect_orbs": {"trine": float("nan")}})
@@ -245,3 +280,44 @@ def test_threads_give_the_same_charts(engine):
 
 def test_result_is_plain_json(chart):
     assert json.loads(json.dumps(chart)) == chart
+
+
+def read_calls():
+    """The read system calls this process has made (Linux /proc/self/io)."""
+    with open("/proc/self/io") as f:
+        for line in f:
+            if line.startswith("syscr:"):
+                return int(line.split()[1])
+    raise LookupError("no syscr line")
+
+
+@pytest.mark.skipif(not pathlib.Path("/proc/self/io").exists(), reason="needs /proc/self/io")
+def test_a_chart_reads_each_kernel_record_once(engine):
+    # A chart touches a dozen or two kernel records; each is read once per
+    # call, however many evaluations need it.
+    engine.chart(MOMENT, *LONDON)
+    first = read_calls()
+    idle = read_calls() - first  # the reads of read_calls itself
+    for moment, place in [(MOMENT, LONDON), ("2003-11-23T22:50:00Z", (69.65, 18.96)),
+                          ("2029-06-30T05:00:00Z", (-33.87, 151.21))]:
+        before = read_calls()
+        engine.chart(moment, *place)
+        assert read_calls() - before - idle <= 40
+
+
+def test_a_kernel_cut_short_after_loading(tmp_path):
+    # Every record read fails: the ten ephemeris bodies are unavailable and
+    # the planetary hours fall back to 06:00 and 18:00 UTC, on every call.
+    path = tmp_path / "cut.bsp"
+    path.write_bytes(EXCERPT.read_bytes())
+    engine = pe.Engine([path])
+    with open(path, "r+b") as f:
+        f.truncate(4096)
+    for _ in range(2):
+        chart = engine.chart("2024-03-10T03:00:00Z", *LONDON)
+        assert chart["unavailable_bodies"] == sorted(POINTS[:10])
+        assert [p["name"] for p in chart["planets"]] == POINTS[10:]
+        assert chart["sect"] is None
+        hours = chart["planetary_hours"]
+        assert (hours["sunrise"], hours["sunset"], hours["hour_type"], hours["hour_number"]) == (
+            "2024-03-10T06:00:00+00:00", "2024-03-10T18:00:00+00:00", "Night", 12)

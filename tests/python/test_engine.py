@@ -154,6 +154,18 @@ def test_load_errors(tmp_path):
     assert str(info.value) == f"{other}: malformed SPK file: not a DAF/SPK file"
 
 
+def test_path_with_an_embedded_nul_is_refused_before_anything_opens(tmp_path):
+    # The system would open the file named by the text before the NUL.
+    for path in (f"{EXCERPT}\0junk", pathlib.Path(f"{EXCERPT}\0junk")):
+        with pytest.raises(ValueError) as info:
+            pe.Engine([EXCERPT, path, tmp_path / "missing.bsp"])
+        assert str(info.value) == "embedded null byte"
+        assert info.value.__notes__ == ["while processing 'kernels'"]
+    # Refused like Python's own open().
+    with pytest.raises(ValueError, match="^embedded null byte$"):
+        open(f"{EXCERPT}\0junk", "rb")
+
+
 def test_other_threads_run_while_kernels_load():
     results = []
     threads = [threading.Thread(target=lambda: results.append(pe.Engine([EXCERPT]).coverage))

@@ -1,5 +1,6 @@
 #include "engine/astronomy/ephemeris/spk.hpp"
 
+#include "engine/astronomy/ephemeris/record_store.hpp"
 #include "engine/base/text.hpp"
 
 #include <fcntl.h>
@@ -88,6 +89,7 @@ SpkResult<void> read_exact(KernelFile& file, std::uint64_t offset, std::span<std
   std::lock_guard lock(file.mutex);
   if (file.poisoned) return io_failure("poisoned lock");
   PoisonOnUnwind guard(file);
+  ++file.reads;
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t got = ::pread(file.fd, out.data() + done, out.size() - done,
@@ -164,6 +166,16 @@ std::pair<double, double> floor_divmod(double a, double b) {
 
 }  // namespace
 
+std::uint64_t new_kernel_file_id() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint64_t kernel_reads(const SpkFile& spk) {
+  std::lock_guard lock(spk.file->mutex);
+  return spk.file->reads;
+}
+
 KernelFile::~KernelFile() {
   if (fd >= 0) ::close(fd);
 }
@@ -173,6 +185,8 @@ SpkError io_error_text(int error_number) {
 }
 
 SpkResult<std::unique_ptr<KernelFile>> open_kernel_file(const std::string& path) {
+  // The system reads a path up to its first NUL: another file than named.
+  if (path.find('\0') != std::string::npos) return io_failure("embedded null byte");
   auto file = std::make_unique<KernelFile>();
   do {
     file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -330,9 +344,11 @@ SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkS
   double index = q1 + q2 + q3;
   double offset = r3;
   const double n_records = static_cast<double>(segment.n_records);
-  if (index == n_records) {  // the end of the last record belongs to it
+  // The exact end of the last record belongs to it; any later instant is
+  // past the segment (its polynomial would be extrapolated).
+  if (index == n_records && offset == 0.0) {
     index = n_records - 1.0;
-    offset += intlen;
+    offset = intlen;
   }
   const auto no_coverage = [&] {
     return std::unexpected<SpkError>(SpkNoCoverage{
@@ -361,22 +377,37 @@ SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkS
   if (byte_offset > file.size || byte_length > file.size - byte_offset)
     return io_failure("unexpected end of file");
 
+  // Reads the record into `words`, decoded.
+  const auto read_record = [&](std::span<double> words) -> SpkResult<void> {
+    const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(words.data()),
+                                        words.size_bytes());
+    if (auto ok = read_exact(file, byte_offset, bytes); !ok) return ok;
+    words_from_bytes(bytes, spk.little_endian, words);
+    return {};
+  };
+  // Within an engine call the record comes from the call's store, read
+  // from the file only the first time; otherwise it is read here.
   std::array<double, kStackRecordWords> stack_words;
   std::vector<double> heap_words;
-  std::span<double> words;
-  if (rsize <= kStackRecordWords) {
-    words = std::span(stack_words).first(rsize);
+  std::span<const double> record;
+  if (RecordStore* store = active_record_store()) {
+    auto stored = store->record(file.id, byte_offset, rsize, read_record, heap_words);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    record = *stored;
   } else {
-    heap_words.resize(rsize);
-    words = heap_words;
+    std::span<double> words;
+    if (rsize <= kStackRecordWords) {
+      words = std::span(stack_words).first(rsize);
+    } else {
+      heap_words.resize(rsize);
+      words = heap_words;
+    }
+    if (auto ok = read_record(words); !ok) return std::unexpected(std::move(ok.error()));
+    record = words;
   }
-  const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(words.data()),
-                                      words.size_bytes());
-  if (auto ok = read_exact(file, byte_offset, bytes); !ok) return std::unexpected(ok.error());
-  words_from_bytes(bytes, spk.little_endian, words);
 
   const double tau = 2.0 * offset / intlen - 1.0;
-  return chebyshev_state(words, segment.data_type, tau);
+  return chebyshev_state(record, segment.data_type, tau);
 }
 
 }  // namespace pv

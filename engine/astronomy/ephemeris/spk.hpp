@@ -1,7 +1,8 @@
 // The DAF/SPK kernel reader: opens a JPL ephemeris file, lists its segments
 // with their Chebyshev directories, and evaluates the state of one segment's
 // target relative to its centre at a TDB instant, reading the one record it
-// needs from the file on demand (kernels are never loaded into memory).
+// needs from the file on demand (kernels are never loaded into memory; within
+// an engine call each record is read once, see record_store.hpp).
 #pragma once
 
 #include <array>
@@ -74,15 +75,22 @@ class ReadLock {
   std::atomic<bool> held_{false};
 };
 
+// A number that no other kernel file opened by this process carries.
+std::uint64_t new_kernel_file_id();
+
 // An open kernel file: its descriptor (closed on destruction), its size when
 // opened, and the mutex that serialises every read of it. `poisoned` (guarded
 // by the mutex) is set when a holder left the critical section by unwinding,
 // so that later readers refuse a file whose state is no longer known.
+// `reads` (guarded by the mutex) counts the reads made of the file; `id`
+// names the file in the records kept by an engine call (record_store.hpp).
 struct KernelFile {
   int fd = -1;
   std::uint64_t size = 0;
   ReadLock mutex;
   bool poisoned = false;
+  std::uint64_t reads = 0;
+  const std::uint64_t id = new_kernel_file_id();
 
   KernelFile() = default;
   KernelFile(const KernelFile&) = delete;
@@ -118,6 +126,9 @@ SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkS
 // Exactly `length` bytes from byte `offset` of the file.
 SpkResult<std::vector<std::uint8_t>> read_kernel_bytes(const SpkFile& spk, std::uint64_t offset,
                                                        std::uint64_t length);
+
+// The number of reads made of the kernel's file so far.
+std::uint64_t kernel_reads(const SpkFile& spk);
 
 // `count` 64-bit floats from 1-based word `address`, in the file's byte order.
 SpkResult<std::vector<double>> read_words(const SpkFile& spk, std::uint64_t address,

@@ -24,6 +24,42 @@ TEST(JsonReader, KeepsKeyOrderAndIntegers) {
   EXPECT_EQ(*a[4].as_string(), "x\xc3\xa9\xf0\x9f\x98\x80");
 }
 
+// Past the few members that are scanned, keys are hashed: order and the
+// in-place replacement of a repeated key must not change at that point.
+TEST(JsonReader, LargeObjectsKeepOrderAndReplaceInPlace) {
+  for (const int n : {15, 16, 17, 40, 100000}) {
+    std::string text = "{";
+    for (int i = 0; i < n; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    // Every tenth key again, with its value negated, and the first key last.
+    for (int i = 0; i < n; i += 10) text += "\"k" + std::to_string(i) + "\":" + std::to_string(-i) + ",";
+    text += "\"k0\":\"last\"}";
+    const auto v = read_json(text);
+    ASSERT_TRUE(v.has_value()) << v.error();
+    const JsonObject& o = *v->as_object();
+    ASSERT_EQ(o.members.size(), static_cast<std::size_t>(n)) << n;
+    for (int i = 1; i < n; ++i) {
+      ASSERT_EQ(o.members[i].key, "k" + std::to_string(i));
+      ASSERT_EQ(std::get<std::int64_t>(o.members[i].value.data), i % 10 == 0 ? -i : i);
+    }
+    EXPECT_EQ(o.members[0].key, "k0");
+    EXPECT_EQ(*o.members[0].value.as_string(), "last");
+  }
+}
+
+TEST(JsonKeyIndex, SetsLikeTheObjectAcrossTheScanLimit) {
+  JsonObject object;
+  object.members.push_back({"first", JsonValue{std::int64_t{0}}});
+  JsonKeyIndex index(object);
+  for (int i = 0; i < 50; ++i) index.set("k" + std::to_string(i % 30), JsonValue{std::int64_t{i}});
+  index.set("first", JsonValue{true});
+  ASSERT_EQ(object.members.size(), 31u);
+  EXPECT_EQ(*object.members[0].value.as_bool(), true);
+  for (int k = 0; k < 30; ++k) {
+    EXPECT_EQ(object.members[k + 1].key, "k" + std::to_string(k));
+    EXPECT_EQ(std::get<std::int64_t>(object.members[k + 1].value.data), k < 20 ? k + 30 : k);
+  }
+}
+
 TEST(JsonReader, LargeIntegersBecomeFloats) {
   const auto v = read_json("[9223372036854775807, 9223372036854775808, -9223372036854775809]");
   ASSERT_TRUE(v.has_value());

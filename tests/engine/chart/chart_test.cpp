@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/astronomy/ephemeris/record_store.hpp"
+
 #include "tests/tools/ephemeris_fixtures.hpp"
 #include "tests/tools/spk_writer.hpp"
 
@@ -97,6 +99,48 @@ TEST(ChartDriver, ErrorsEndTheChart) {
   ASSERT_FALSE(empty.has_value());
   EXPECT_EQ(engine_error_message(empty.error()),
             "JD 2451545.0 cannot be computed: no ephemeris loaded");
+}
+
+std::string chart_text(const Chart& chart) {
+  std::string text;
+  JsonWriter w(text);
+  chart_to_json(w, chart);
+  return text;
+}
+
+// Within one record scope a chart reads each kernel record it needs once: a
+// dozen or two (the Sun, the Earth-Moon barycentre, the Earth, the Moon, the
+// planets and the records their light times reach back into), and its text
+// is the one computed with a read for every evaluation.
+TEST(ChartDriver, AChartReadsEachRecordOnceWithinItsScope) {
+  const KernelSet& kernels = testing::excerpt_kernel_set();
+  const SpkFile& spk = kernels.kernels[0].spk;
+  struct Case {
+    Moment moment;
+    double latitude, longitude;
+    const char* zodiac;
+  };
+  const Case cases[] = {
+      {k2024Equinox, 51.5074, -0.1278, "tropical"},
+      {946728000000000, -33.87, 151.21, "sidereal"},   // 2000-01-01T12:00Z, Sydney
+      {1893456000000000, 69.65, 18.96, "tropical"},    // 2030-01-01T00:00Z, Tromso, polar night
+      {1278000000000000, 0.0, -78.5, "sidereal"},      // 2010-07-01T16:00Z, the equator
+  };
+  for (const Case& c : cases) {
+    ChartRequest request = request_at(c.moment);
+    request.latitude = c.latitude;
+    request.longitude = c.longitude;
+    request.zodiac_type = c.zodiac;
+    const auto unscoped = chart_with_planetary_hours(kernels, request);
+    ASSERT_TRUE(unscoped);
+    KernelRecordScope scope;
+    const std::uint64_t before = kernel_reads(spk);
+    const auto chart = chart_with_planetary_hours(kernels, request);
+    const std::uint64_t reads = kernel_reads(spk) - before;
+    ASSERT_TRUE(chart);
+    EXPECT_LE(reads, 40u) << c.moment;
+    EXPECT_EQ(chart_text(*chart), chart_text(*unscoped)) << c.moment;
+  }
 }
 
 }  // namespace

@@ -136,6 +136,25 @@ TEST(MergeOrbSettings, EachMergeIsAFreshObject) {
   EXPECT_EQ(echo(*merge_orb_settings(nullptr)), kDefaultEcho);
 }
 
+// A large user table merges in one pass: defaults keep their places with
+// the user's values, new keys follow in the user's order.
+TEST(MergeOrbSettings, LargeTablesKeepOrderAndReplaceInPlace) {
+  std::string text = R"({"aspect_orbs":{)";
+  constexpr int n = 100000;
+  for (int i = 0; i < n; ++i) text += "\"extra " + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += R"("Square":5,"extra 7":"seven"}})";
+  const JsonValue user = json(text);
+  const Result<OrbSettings> merged = merge_orb_settings(&user);
+  ASSERT_TRUE(merged.has_value()) << message_of(merged.error());
+  const JsonObject& table = *merged->find("aspect_orbs")->as_object();
+  ASSERT_EQ(table.members.size(), 7u + n);
+  EXPECT_EQ(table.members[2].key, "Square");
+  EXPECT_EQ(std::get<std::int64_t>(table.members[2].value.data), 5);
+  EXPECT_EQ(table.members[7].key, "extra 0");
+  EXPECT_EQ(*table.members[14].value.as_string(), "seven");
+  EXPECT_EQ(table.members[7 + n - 1].key, "extra " + std::to_string(n - 1));
+}
+
 struct NumberCase {
   const char* what;
   std::string json_text;

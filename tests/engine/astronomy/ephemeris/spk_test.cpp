@@ -288,6 +288,14 @@ TEST(OpenSpk, MissingFileGivesTheSystemText) {
   EXPECT_EQ(error_text(io_error_text(ENOENT)), "SPK I/O error: No such file or directory");
 }
 
+TEST(OpenSpk, APathWithANulIsRefusedUnopened) {
+  // Cut at the NUL, the path would name the excerpt, which opens.
+  const std::string path = std::string(PV_TEST_DATA_DIR "/de405_2000_2030.bsp") + '\0' + "junk";
+  auto spk = open_spk_path(path);
+  ASSERT_FALSE(spk.has_value());
+  EXPECT_EQ(error_text(spk.error()), "SPK I/O error: embedded null byte");
+}
+
 TEST(OpenSpk, ADirectoryGivesTheSystemText) {
   auto spk = open_spk_path("/");
   ASSERT_FALSE(spk);
@@ -390,6 +398,11 @@ TEST(EvaluateSegment, OutsideTheRecordsIsNoCoverage) {
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {2451545.0, -1.0 / 86400, "no SPK segment for 3 -> 301 covers ET -1.0 s"},
+      // Past the end of the last record (ET 259200 s), however little: only
+      // the end instant itself belongs to that record.
+      {2451548.0, 1.0 / 86400, "no SPK segment for 3 -> 301 covers ET 259201.0 s"},
+      {2451548.5, 0.0, "no SPK segment for 3 -> 301 covers ET 302400.0 s"},
+      {2451548.0, 0.99, "no SPK segment for 3 -> 301 covers ET 344736.0 s"},
       {2451549.0, 0.0, "no SPK segment for 3 -> 301 covers ET 345600.0 s"},
       {2451600.0, 0.0, "no SPK segment for 3 -> 301 covers ET 4752000.0 s"},
       {nan, 0.0, "no SPK segment for 3 -> 301 covers ET NaN s"},
