@@ -8,6 +8,7 @@
 #include "binding.hpp"
 #include "engine/astronomy/ephemeris/record_store.hpp"
 #include "engine/chart/chart.hpp"
+#include "engine/chart/synastry.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"
@@ -223,6 +224,56 @@ PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
+// transit's parameters, by slot.
+enum TransitParam : std::size_t {
+  kTransitNatalPlanets, kTransitMoment, kTransitLatitude, kTransitLongitude,
+  kTransitHouseSystem, kTransitZodiacType, kTransitAyanamsa, kTransitOrbSettings,
+  kTransitDignityScheme,
+};
+constexpr const char* kTransitParams[] = {"natal_planets", "moment",       "latitude",
+                                          "longitude",     "house_system", "zodiac_type",
+                                          "ayanamsa",      "orb_settings", "dignity_scheme"};
+constexpr CallableDescription kTransit{"transit", "Engine", kTransitParams, 4};
+
+PyObject* engine_transit(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kTransit, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    if (!convert_float(a[kTransitLatitude], "latitude", latitude) ||
+        !convert_float(a[kTransitLongitude], "longitude", longitude) ||
+        (a.given(kTransitHouseSystem) &&
+         !convert_text(a[kTransitHouseSystem], "house_system", house_system)) ||
+        (a.given(kTransitZodiacType) &&
+         !convert_text(a[kTransitZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kTransitAyanamsa) && !convert_text(a[kTransitAyanamsa], "ayanamsa", ayanamsa)) ||
+        (a.given(kTransitDignityScheme) &&
+         !convert_text(a[kTransitDignityScheme], "dignity_scheme", dignity_scheme)))
+      return nullptr;
+
+    // None is no absence here: it reaches the engine as JSON null.
+    const auto natal_planets = python_to_json_value(a[kTransitNatalPlanets]);
+    if (!natal_planets) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kTransitMoment], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa),
+                             a[kTransitOrbSettings], request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+
+    const auto transit = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::compute_transit(kernels, r, *natal_planets);
+        });
+    if (!transit) return exception_from_engine_error(transit.error());
+    return result_to_python(*transit, pv::transit_result_to_json);
+  });
+}
+
 PyGetSetDef engine_properties[] = {
     {"kernels", engine_kernels, nullptr,
      "Loaded kernels as (name, first JD, last JD), in preference order.", nullptr},
@@ -239,6 +290,11 @@ PyMethodDef engine_methods[] = {
      "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
      "chinese_calendar=False)\n--\n\nThe chart of a moment and place, as the API's chart dict; "
      "with\n`chinese_calendar`, also the Chinese calendar of the moment."},
+    {"transit", fast_method(engine_transit), METH_FASTCALL | METH_KEYWORDS,
+     "transit($self, natal_planets, moment, latitude, longitude, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "
+     "dignity_scheme=\"lilly\")\n--\n\nThe sky at `moment` and place, with its "
+     "cross-aspects to `natal_planets`."},
     {nullptr, nullptr, 0, nullptr},
 };
 
