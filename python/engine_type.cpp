@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "binding.hpp"
+#include "election_criteria.hpp"
 #include "engine/astronomy/ephemeris/record_store.hpp"
 #include "engine/chart/chart.hpp"
 #include "engine/chart/synastry.hpp"
+#include "engine/electional/election.hpp"
+#include "engine/electional/search.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"
@@ -224,6 +227,116 @@ PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
+// Engine.election: parameter slots in order.
+enum ElectionParam : std::size_t {
+  kElectionMoment,
+  kElectionLatitude,
+  kElectionLongitude,
+  kElectionCriteria,
+  kElectionHouseSystem,
+  kElectionZodiacType,
+  kElectionAyanamsa,
+  kElectionOrbSettings,
+  kElectionDignityScheme,
+};
+constexpr const char* kElectionParams[] = {"moment",       "latitude",    "longitude",
+                                           "criteria",     "house_system", "zodiac_type",
+                                           "ayanamsa",     "orb_settings", "dignity_scheme"};
+constexpr CallableDescription kElection{"election", "Engine", kElectionParams, 3};
+
+PyObject* engine_election(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kElection, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    if (!convert_float(a[kElectionLatitude], "latitude", latitude) ||
+        !convert_float(a[kElectionLongitude], "longitude", longitude) ||
+        (a.given(kElectionHouseSystem) &&
+         !convert_text(a[kElectionHouseSystem], "house_system", house_system)) ||
+        (a.given(kElectionZodiacType) &&
+         !convert_text(a[kElectionZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kElectionAyanamsa) && !convert_text(a[kElectionAyanamsa], "ayanamsa", ayanamsa)) ||
+        (a.given(kElectionDignityScheme) &&
+         !convert_text(a[kElectionDignityScheme], "dignity_scheme", dignity_scheme)))
+      return nullptr;
+
+    // The criteria before the moment and the orb settings.
+    const auto criteria = election_criteria_from_python(a[kElectionCriteria]);
+    if (!criteria) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kElectionMoment], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), a[kElectionOrbSettings],
+                             request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+
+    const auto election = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&criteria](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::compute_election(kernels, r, *criteria);
+        });
+    if (!election) return exception_from_engine_error(election.error());
+    return result_to_python(*election, pv::election_result_to_json);
+  });
+}
+
+// Engine.elections: parameter slots in order.
+enum ElectionsParam : std::size_t {
+  kElectionsStart,
+  kElectionsEnd,
+  kElectionsLatitude,
+  kElectionsLongitude,
+  kElectionsCriteria,
+  kElectionsHouseSystem,
+  kElectionsZodiacType,
+  kElectionsAyanamsa,
+};
+constexpr const char* kElectionsParams[] = {"start",    "end",          "latitude",
+                                            "longitude", "criteria",    "house_system",
+                                            "zodiac_type", "ayanamsa"};
+constexpr CallableDescription kElections{"elections", "Engine", kElectionsParams, 4};
+
+PyObject* engine_elections(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kElections, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag";
+    if (!convert_float(a[kElectionsLatitude], "latitude", latitude) ||
+        !convert_float(a[kElectionsLongitude], "longitude", longitude) ||
+        (a.given(kElectionsHouseSystem) &&
+         !convert_text(a[kElectionsHouseSystem], "house_system", house_system)) ||
+        (a.given(kElectionsZodiacType) &&
+         !convert_text(a[kElectionsZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kElectionsAyanamsa) &&
+         !convert_text(a[kElectionsAyanamsa], "ayanamsa", ayanamsa)))
+      return nullptr;
+
+    // The criteria, then the end, then the start as the request's moment;
+    // the search takes no orb settings and the default dignity scheme.
+    const auto criteria = election_criteria_from_python(a[kElectionsCriteria]);
+    if (!criteria) return nullptr;
+    const auto end = moment_from_python(a[kElectionsEnd]);
+    if (!end) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kElectionsStart], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), nullptr, request))
+      return nullptr;
+
+    const auto search = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&criteria, end = *end](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::search_elections(kernels, r, *criteria, end);
+        });
+    if (!search) return exception_from_engine_error(search.error());
+    return result_to_python(*search, pv::election_search_result_to_json);
+  });
+}
+
 // transit's parameters, by slot.
 enum TransitParam : std::size_t {
   kTransitNatalPlanets, kTransitMoment, kTransitLatitude, kTransitLongitude,
@@ -290,6 +403,15 @@ PyMethodDef engine_methods[] = {
      "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
      "chinese_calendar=False)\n--\n\nThe chart of a moment and place, as the API's chart dict; "
      "with\n`chinese_calendar`, also the Chinese calendar of the moment."},
+    {"election", fast_method(engine_election), METH_FASTCALL | METH_KEYWORDS,
+     "election($self, moment, latitude, longitude, criteria=None, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "
+     "dignity_scheme=\"lilly\")\n--\n\nA chart with its electional assessment under the "
+     "`election_data` key."},
+    {"elections", fast_method(engine_elections), METH_FASTCALL | METH_KEYWORDS,
+     "elections($self, start, end, latitude, longitude, criteria=None, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\")\n--\n\nThe best electional "
+     "windows from `start` to `end` at a place."},
     {"transit", fast_method(engine_transit), METH_FASTCALL | METH_KEYWORDS,
      "transit($self, natal_planets, moment, latitude, longitude, house_system=\"P\", "
      "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "
