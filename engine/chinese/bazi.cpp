@@ -41,12 +41,6 @@ std::int64_t day_number_of_moment(Moment m) {
   return floor_div(m, kMicrosPerDay) + kUnixEpochDayNumber;
 }
 
-LunarDate lunar_date_of(std::int32_t year, std::uint8_t month, bool leap, std::uint8_t day) {
-  const std::uint8_t c = year_cycle(year);
-  return LunarDate{year, month, leap, day, stem_names[c % 10], branch_names[c % 12],
-                   animal_names[c % 12]};
-}
-
 // The lunar date of a day among the calendar's months, walked in list order.
 Result<std::optional<LunarDate>> lunar_date_in(const std::vector<LunarMonth>& months,
                                                std::int64_t day) {
@@ -138,6 +132,12 @@ void write_pillar_field(JsonWriter& w, std::string_view name, const Pillar& p) {
 }
 
 }  // namespace
+
+LunarDate lunar_date_of(std::int32_t year, std::uint8_t month, bool leap, std::uint8_t day) {
+  const std::uint8_t c = year_cycle(year);
+  return LunarDate{year, month, leap, day, stem_names[c % 10], branch_names[c % 12],
+                   animal_names[c % 12]};
+}
 
 std::string_view zi_hour_name(ZiHour rule) {
   return rule == ZiHour::Split ? "split" : "next_day";
