@@ -1,5 +1,6 @@
 #include "engine/astronomy/body_positions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -83,8 +84,15 @@ void place_bodies(const Kernel& kernel, const Sample& sample,
   const auto deflectors = deflectors_at(kernel, sample.instant);
   if (!deflectors) return;
   for (std::size_t i = 0; i < kEphemerisBodies.size(); ++i) {
+    // A deflector's position at the instant is the body's own there (the
+    // Sun, and Jupiter and Saturn when taken at their barycentres).
+    const std::int32_t naif = kEphemerisBodies[i].naif;
+    const auto known = std::find(deflectors->codes.begin(), deflectors->codes.end(), naif);
     const auto astrometric =
-        astrometric_position(kernel, *observer, kEphemerisBodies[i].naif, sample.instant);
+        known != deflectors->codes.end()
+            ? astrometric_position(kernel, *observer, naif, sample.instant,
+                                   deflectors->positions[known - deflectors->codes.begin()])
+            : astrometric_position(kernel, *observer, naif, sample.instant);
     if (!astrometric) continue;
     const auto apparent = apparent_position(kernel, *astrometric, sample.instant, *deflectors);
     if (!apparent) continue;
