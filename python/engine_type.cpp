@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "binding.hpp"
+#include "election_criteria.hpp"
 #include "engine/astronomy/ephemeris/record_store.hpp"
 #include "engine/chart/chart.hpp"
+#include "engine/chart/synastry.hpp"
+#include "engine/electional/election.hpp"
+#include "engine/electional/search.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"
@@ -223,6 +227,166 @@ PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
+// Engine.election: parameter slots in order.
+enum ElectionParam : std::size_t {
+  kElectionMoment,
+  kElectionLatitude,
+  kElectionLongitude,
+  kElectionCriteria,
+  kElectionHouseSystem,
+  kElectionZodiacType,
+  kElectionAyanamsa,
+  kElectionOrbSettings,
+  kElectionDignityScheme,
+};
+constexpr const char* kElectionParams[] = {"moment",       "latitude",    "longitude",
+                                           "criteria",     "house_system", "zodiac_type",
+                                           "ayanamsa",     "orb_settings", "dignity_scheme"};
+constexpr CallableDescription kElection{"election", "Engine", kElectionParams, 3};
+
+PyObject* engine_election(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kElection, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    if (!convert_float(a[kElectionLatitude], "latitude", latitude) ||
+        !convert_float(a[kElectionLongitude], "longitude", longitude) ||
+        (a.given(kElectionHouseSystem) &&
+         !convert_text(a[kElectionHouseSystem], "house_system", house_system)) ||
+        (a.given(kElectionZodiacType) &&
+         !convert_text(a[kElectionZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kElectionAyanamsa) && !convert_text(a[kElectionAyanamsa], "ayanamsa", ayanamsa)) ||
+        (a.given(kElectionDignityScheme) &&
+         !convert_text(a[kElectionDignityScheme], "dignity_scheme", dignity_scheme)))
+      return nullptr;
+
+    // The criteria before the moment and the orb settings.
+    const auto criteria = election_criteria_from_python(a[kElectionCriteria]);
+    if (!criteria) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kElectionMoment], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), a[kElectionOrbSettings],
+                             request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+
+    const auto election = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&criteria](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::compute_election(kernels, r, *criteria);
+        });
+    if (!election) return exception_from_engine_error(election.error());
+    return result_to_python(*election, pv::election_result_to_json);
+  });
+}
+
+// Engine.elections: parameter slots in order.
+enum ElectionsParam : std::size_t {
+  kElectionsStart,
+  kElectionsEnd,
+  kElectionsLatitude,
+  kElectionsLongitude,
+  kElectionsCriteria,
+  kElectionsHouseSystem,
+  kElectionsZodiacType,
+  kElectionsAyanamsa,
+};
+constexpr const char* kElectionsParams[] = {"start",    "end",          "latitude",
+                                            "longitude", "criteria",    "house_system",
+                                            "zodiac_type", "ayanamsa"};
+constexpr CallableDescription kElections{"elections", "Engine", kElectionsParams, 4};
+
+PyObject* engine_elections(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kElections, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag";
+    if (!convert_float(a[kElectionsLatitude], "latitude", latitude) ||
+        !convert_float(a[kElectionsLongitude], "longitude", longitude) ||
+        (a.given(kElectionsHouseSystem) &&
+         !convert_text(a[kElectionsHouseSystem], "house_system", house_system)) ||
+        (a.given(kElectionsZodiacType) &&
+         !convert_text(a[kElectionsZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kElectionsAyanamsa) &&
+         !convert_text(a[kElectionsAyanamsa], "ayanamsa", ayanamsa)))
+      return nullptr;
+
+    // The criteria, then the end, then the start as the request's moment;
+    // the search takes no orb settings and the default dignity scheme.
+    const auto criteria = election_criteria_from_python(a[kElectionsCriteria]);
+    if (!criteria) return nullptr;
+    const auto end = moment_from_python(a[kElectionsEnd]);
+    if (!end) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kElectionsStart], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), nullptr, request))
+      return nullptr;
+
+    const auto search = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&criteria, end = *end](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::search_elections(kernels, r, *criteria, end);
+        });
+    if (!search) return exception_from_engine_error(search.error());
+    return result_to_python(*search, pv::election_search_result_to_json);
+  });
+}
+
+// transit's parameters, by slot.
+enum TransitParam : std::size_t {
+  kTransitNatalPlanets, kTransitMoment, kTransitLatitude, kTransitLongitude,
+  kTransitHouseSystem, kTransitZodiacType, kTransitAyanamsa, kTransitOrbSettings,
+  kTransitDignityScheme,
+};
+constexpr const char* kTransitParams[] = {"natal_planets", "moment",       "latitude",
+                                          "longitude",     "house_system", "zodiac_type",
+                                          "ayanamsa",      "orb_settings", "dignity_scheme"};
+constexpr CallableDescription kTransit{"transit", "Engine", kTransitParams, 4};
+
+PyObject* engine_transit(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kTransit, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    if (!convert_float(a[kTransitLatitude], "latitude", latitude) ||
+        !convert_float(a[kTransitLongitude], "longitude", longitude) ||
+        (a.given(kTransitHouseSystem) &&
+         !convert_text(a[kTransitHouseSystem], "house_system", house_system)) ||
+        (a.given(kTransitZodiacType) &&
+         !convert_text(a[kTransitZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kTransitAyanamsa) && !convert_text(a[kTransitAyanamsa], "ayanamsa", ayanamsa)) ||
+        (a.given(kTransitDignityScheme) &&
+         !convert_text(a[kTransitDignityScheme], "dignity_scheme", dignity_scheme)))
+      return nullptr;
+
+    // None is no absence here: it reaches the engine as JSON null.
+    const auto natal_planets = python_to_json_value(a[kTransitNatalPlanets]);
+    if (!natal_planets) return nullptr;
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kTransitMoment], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa),
+                             a[kTransitOrbSettings], request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+
+    const auto transit = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [&](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::compute_transit(kernels, r, *natal_planets);
+        });
+    if (!transit) return exception_from_engine_error(transit.error());
+    return result_to_python(*transit, pv::transit_result_to_json);
+  });
+}
+
 PyGetSetDef engine_properties[] = {
     {"kernels", engine_kernels, nullptr,
      "Loaded kernels as (name, first JD, last JD), in preference order.", nullptr},
@@ -239,6 +403,20 @@ PyMethodDef engine_methods[] = {
      "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
      "chinese_calendar=False)\n--\n\nThe chart of a moment and place, as the API's chart dict; "
      "with\n`chinese_calendar`, also the Chinese calendar of the moment."},
+    {"election", fast_method(engine_election), METH_FASTCALL | METH_KEYWORDS,
+     "election($self, moment, latitude, longitude, criteria=None, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "
+     "dignity_scheme=\"lilly\")\n--\n\nA chart with its electional assessment under the "
+     "`election_data` key."},
+    {"elections", fast_method(engine_elections), METH_FASTCALL | METH_KEYWORDS,
+     "elections($self, start, end, latitude, longitude, criteria=None, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\")\n--\n\nThe best electional "
+     "windows from `start` to `end` at a place."},
+    {"transit", fast_method(engine_transit), METH_FASTCALL | METH_KEYWORDS,
+     "transit($self, natal_planets, moment, latitude, longitude, house_system=\"P\", "
+     "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "
+     "dignity_scheme=\"lilly\")\n--\n\nThe sky at `moment` and place, with its "
+     "cross-aspects to `natal_planets`."},
     {nullptr, nullptr, 0, nullptr},
 };
 

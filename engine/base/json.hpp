@@ -143,6 +143,15 @@ class JsonWriter {
     key(name);
     value(v);
   }
+  // One member holding an array of records, each written by the record's
+  // own write_json (found by argument-dependent lookup).
+  template <class Items>
+  void list_field(std::string_view name, const Items& items) {
+    key(name);
+    begin_array();
+    for (const auto& item : items) write_json(*this, item);
+    end_array();
+  }
   template <class T>
   void field(std::string_view name, const std::optional<T>& v) {
     if (v) {

@@ -7,6 +7,7 @@
 #include "engine/astronomy/body_positions.hpp"
 #include "engine/chart/dignities.hpp"
 #include "engine/base/text.hpp"
+#include "engine/chinese/calendar.hpp"
 
 namespace pv {
 namespace {
@@ -148,6 +149,11 @@ Result<Chart> compute_chart(const KernelSet& kernels, const ChartRequest& reques
   chart.precession_rate_arcsec_yr = sky->ayanamsa.precession_rate;
   chart.zodiac_type = sky->zodiac_type;
   chart.dignity_scheme = dignity_scheme_word(scheme);
+  if (request.chinese_calendar) {
+    auto calendar = compute_chinese_calendar(kernels, request.moment);
+    if (!calendar) return std::unexpected(std::move(calendar.error()));
+    chart.chinese_calendar = std::move(*calendar);
+  }
   return chart;
 }
 
@@ -189,6 +195,10 @@ void chart_fields_to_json(JsonWriter& w, const Chart& chart) {
   if (chart.planetary_hours) {
     w.key("planetary_hours");
     write_json(w, *chart.planetary_hours);
+  }
+  if (chart.chinese_calendar) {
+    w.key("chinese_calendar");
+    chinese_calendar_to_json(w, *chart.chinese_calendar);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/chart/receptions.hpp"
 #include "engine/chart/temperament.hpp"
 #include "engine/base/time.hpp"
+#include "engine/chinese/calendar_records.hpp"
 
 namespace pv {
 
@@ -73,6 +74,7 @@ struct Chart {
   std::vector<Reception> receptions;
   std::vector<AntiscionContact> antiscia;
   std::optional<PlanetaryHours> planetary_hours;
+  std::optional<ChineseCalendar> chinese_calendar;  // asked for and computable
 };
 
 Result<Sky> compute_sky(const KernelSet& kernels, const ChartRequest& request);

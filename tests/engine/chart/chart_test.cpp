@@ -48,6 +48,28 @@ TEST(ChartDriver, KeysInOrderWithTheirOmissions) {
   auto expected_with_hours = expected;
   expected_with_hours.push_back("planetary_hours");
   EXPECT_EQ(top_level_keys(*with_hours), expected_with_hours);
+  EXPECT_FALSE(with_hours->chinese_calendar.has_value());
+}
+
+TEST(ChartDriver, ChineseCalendarOnlyWhenAskedAndCovered) {
+  ChartRequest asked = request_at(k2024Equinox);
+  asked.chinese_calendar = true;
+  const auto chart = chart_with_planetary_hours(testing::excerpt_kernel_set(), asked);
+  ASSERT_TRUE(chart.has_value());
+  ASSERT_TRUE(chart->chinese_calendar.has_value());
+  EXPECT_EQ(chart->chinese_calendar->lunar_months.front().start, "2024-03-10");
+  const auto keys = top_level_keys(*chart);
+  ASSERT_GE(keys.size(), 2u);
+  EXPECT_EQ(keys[keys.size() - 2], "planetary_hours");
+  EXPECT_EQ(keys.back(), "chinese_calendar");
+
+  // Less than a year before the excerpt's end (2031-01-30): the calendar
+  // needs the next winter solstice's month, so the chart comes without it.
+  asked.moment = 1922313600000000;  // 2030-12-01T00:00:00Z
+  const auto late = chart_with_planetary_hours(testing::excerpt_kernel_set(), asked);
+  ASSERT_TRUE(late.has_value());
+  EXPECT_FALSE(late->chinese_calendar.has_value());
+  EXPECT_EQ(top_level_keys(*late).back(), "planetary_hours");
 }
 
 TEST(ChartDriver, StarConjunctionsFollowThePointAspects) {

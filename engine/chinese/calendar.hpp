@@ -1,0 +1,22 @@
+// The Chinese calendar of a moment: the solar terms from the last start of
+// spring (lichun) to the first sectional term after the moment, the lunar
+// months that overlap the week around the moment in China time (numbered,
+// the leap month marked), and the equation of time at the moment.
+#pragma once
+
+#include <optional>
+
+#include "engine/astronomy/ephemeris/kernels.hpp"
+#include "engine/base/error.hpp"
+#include "engine/base/time.hpp"
+#include "engine/chinese/calendar_records.hpp"
+
+namespace pv {
+
+// Nothing when a date the calendar needs lies beyond the loaded kernels (or
+// the solvers give a sequence of terms or new moons that cannot be right);
+// an error for any other kernel fault.
+Result<std::optional<ChineseCalendar>> compute_chinese_calendar(const KernelSet& kernels,
+                                                                Moment moment);
+
+}  // namespace pv
