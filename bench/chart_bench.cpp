@@ -54,6 +54,20 @@ void BM_ChartWithPlanetaryHours(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartWithPlanetaryHours)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// Charts on 1, 2, 4 and 8 threads sharing one kernel set, each chart in its
+// own record scope; items per second is charts per second over all threads.
+void BM_ChartThreads(benchmark::State& state) {
+  std::int64_t step = state.thread_index() * 7919;
+  for (auto _ : state) {
+    pv::KernelRecordScope records;
+    benchmark::DoNotOptimize(pv::chart_with_planetary_hours(bench_kernels(), next_request(step)));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChartThreads)
+    ->Threads(1)->Threads(2)->Threads(4)->Threads(8)
+    ->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The same with a read for every evaluation (no record scope).
 void BM_ChartWithPlanetaryHoursUnscoped(benchmark::State& state) {
   std::int64_t step = 0;
