@@ -1,7 +1,9 @@
 #include "engine_type.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/chart/synastry.hpp"
 #include "engine/electional/election.hpp"
 #include "engine/electional/search.hpp"
+#include "engine/horary/horary_chart.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
 #include "kernel_loading.hpp"
@@ -227,6 +230,77 @@ PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   });
 }
 
+// Engine.horary: parameter slots in order.
+enum HoraryParam : std::size_t {
+  kHoraryMoment,
+  kHoraryLatitude,
+  kHoraryLongitude,
+  kHoraryHouseSystem,
+  kHoraryZodiacType,
+  kHoraryAyanamsa,
+  kHoraryOrbSettings,
+  kHoraryDignityScheme,
+  kHoraryQuesitedHouse,
+  kHoraryChineseCalendar,
+};
+constexpr const char* kHoraryParams[] = {"moment",         "latitude",       "longitude",
+                                         "house_system",   "zodiac_type",    "ayanamsa",
+                                         "orb_settings",   "dignity_scheme", "quesited_house",
+                                         "chinese_calendar"};
+constexpr CallableDescription kHorary{"horary", "Engine", kHoraryParams, 3};
+
+// The quesited house: None means none given; otherwise one byte, 0 to 255,
+// passed on unchecked.
+bool convert_quesited_house(PyObject* value, std::optional<std::uint8_t>& out) {
+  if (value == nullptr || value == Py_None) return true;
+  std::uint8_t house = 0;
+  if (!convert_int(value, "quesited_house", house)) return false;
+  out = house;
+  return true;
+}
+
+PyObject* engine_horary(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kHorary, args, nargs, kwnames, a)) return nullptr;
+    double latitude = 0.0, longitude = 0.0;
+    std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
+                dignity_scheme = "lilly";
+    std::optional<std::uint8_t> quesited_house;
+    bool chinese_calendar = false;
+    if (!convert_float(a[kHoraryLatitude], "latitude", latitude) ||
+        !convert_float(a[kHoraryLongitude], "longitude", longitude) ||
+        (a.given(kHoraryHouseSystem) &&
+         !convert_text(a[kHoraryHouseSystem], "house_system", house_system)) ||
+        (a.given(kHoraryZodiacType) &&
+         !convert_text(a[kHoraryZodiacType], "zodiac_type", zodiac_type)) ||
+        (a.given(kHoraryAyanamsa) && !convert_text(a[kHoraryAyanamsa], "ayanamsa", ayanamsa)) ||
+        (a.given(kHoraryDignityScheme) &&
+         !convert_text(a[kHoraryDignityScheme], "dignity_scheme", dignity_scheme)) ||
+        !convert_quesited_house(a[kHoraryQuesitedHouse], quesited_house) ||
+        (a.given(kHoraryChineseCalendar) &&
+         !convert_bool(a[kHoraryChineseCalendar], "chinese_calendar", chinese_calendar)))
+      return nullptr;
+
+    pv::ChartRequest request;
+    if (!build_chart_request(a[kHoraryMoment], latitude, longitude, std::move(house_system),
+                             std::move(zodiac_type), std::move(ayanamsa), a[kHoraryOrbSettings],
+                             request))
+      return nullptr;
+    request.dignity_scheme = std::move(dignity_scheme);
+    request.chinese_calendar = chinese_calendar;
+
+    const auto horary = detached_engine_call(
+        *as_engine(self)->kernels, request,
+        [quesited_house](const pv::KernelSet& kernels, const pv::ChartRequest& r) {
+          return pv::compute_horary(kernels, r, quesited_house);
+        });
+    if (!horary) return exception_from_engine_error(horary.error());
+    return result_to_python(*horary, pv::horary_result_to_json);
+  });
+}
+
 // Engine.election: parameter slots in order.
 enum ElectionParam : std::size_t {
   kElectionMoment,
@@ -403,6 +477,12 @@ PyMethodDef engine_methods[] = {
      "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
      "chinese_calendar=False)\n--\n\nThe chart of a moment and place, as the API's chart dict; "
      "with\n`chinese_calendar`, also the Chinese calendar of the moment."},
+    {"horary", fast_method(engine_horary), METH_FASTCALL | METH_KEYWORDS,
+     "horary($self, moment, latitude, longitude, house_system=\"P\", zodiac_type=\"tropical\", "
+     "ayanamsa=\"galcent_0sag\", orb_settings=None, dignity_scheme=\"lilly\", "
+     "quesited_house=None, chinese_calendar=False)\n--\n\nA chart with its horary analysis "
+     "under the `horary_data` key; `quesited_house`\n(1-12) is the house of the matter asked "
+     "about."},
     {"election", fast_method(engine_election), METH_FASTCALL | METH_KEYWORDS,
      "election($self, moment, latitude, longitude, criteria=None, house_system=\"P\", "
      "zodiac_type=\"tropical\", ayanamsa=\"galcent_0sag\", orb_settings=None, "

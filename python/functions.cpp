@@ -6,6 +6,7 @@
 #include "binding.hpp"
 #include "chinese_functions.hpp"
 #include "engine/chart/chart_dignities.hpp"
+#include "engine/chart/degree_qualities.hpp"
 #include "engine/chart/derived_chart.hpp"
 #include "engine/chart/synastry.hpp"
 #include "engine/chart/time_lords.hpp"
@@ -76,6 +77,36 @@ PyObject* julian_day(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
   });
 }
 
+constexpr const char* kDegreeQualitiesParams[] = {"longitude"};
+constexpr CallableDescription kDegreeQualities{"degree_qualities", nullptr,
+                                               kDegreeQualitiesParams, 1};
+
+PyObject* degree_qualities(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                           PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kDegreeQualities, args, nargs, kwnames, a)) return nullptr;
+    double longitude = 0.0;
+    if (!convert_float(a[0], "longitude", longitude)) return nullptr;
+    return result_to_python(pv::lookup_degree_qualities(longitude),
+                            pv::degree_qualities_to_json);
+  });
+}
+
+// The twelve rows in sign order, as one array.
+void write_degree_quality_table(pv::JsonWriter& w,
+                                std::span<const pv::DegreeQualityRow, 12> rows) {
+  w.begin_array();
+  for (const pv::DegreeQualityRow& row : rows) pv::degree_quality_row_to_json(w, row);
+  w.end_array();
+}
+
+PyObject* degree_quality_table(PyObject*, PyObject*) {
+  return guarded([&]() -> PyObject* {
+    return result_to_python(pv::degree_quality_rows(), write_degree_quality_table);
+  });
+}
+
 constexpr const char* kTimeLordsParams[] = {"birth", "sun_longitude", "ascendant_longitude",
                                             "start", "end"};
 constexpr CallableDescription kTimeLords{"time_lords", nullptr, kTimeLordsParams, 5};
@@ -128,6 +159,12 @@ PyMethodDef functions[] = {
      "A derived (turned) chart from a chart dict: radix house `root_house` becomes house 1."},
     {"julian_day", fast_method(julian_day), METH_FASTCALL | METH_KEYWORDS,
      "julian_day(moment)\n--\n\nJulian day of a moment, as the chart calculation uses it."},
+    {"degree_qualities", fast_method(degree_qualities), METH_FASTCALL | METH_KEYWORDS,
+     "degree_qualities(longitude)\n--\n\n"
+     "Lilly's qualities of the degree an ecliptic longitude falls in."},
+    {"degree_quality_table", degree_quality_table, METH_NOARGS,
+     "degree_quality_table()\n--\n\n"
+     "Lilly's table of the degree qualities, one dict per sign from Aries."},
     {"time_lords", fast_method(time_lords), METH_FASTCALL | METH_KEYWORDS,
      "time_lords(birth, sun_longitude, ascendant_longitude, start, end)\n--\n\n"
      "Annual profections and firdaria of a nativity (birth moment, natal Sun and Ascendant\n"

@@ -74,16 +74,20 @@ Sample sample_at(double jd) {
   return {ts, earth_orientation(ts, n.dpsi * kTenthMicroarcsecond, n.deps * kTenthMicroarcsecond)};
 }
 
-// The ten ephemeris bodies at one sample; a body that cannot be placed stays
-// empty. The Earth's state and the deflectors at the instant are the same
-// for every body, so they are evaluated once.
-void place_bodies(const Kernel& kernel, const Sample& sample,
+using BodyMask = std::array<bool, 10>;
+constexpr BodyMask kAllBodies{true, true, true, true, true, true, true, true, true, true};
+
+// The wanted ephemeris bodies at one sample; a body that cannot be placed
+// stays empty. The Earth's state and the deflectors at the instant are the
+// same for every body, so they are evaluated once.
+void place_bodies(const Kernel& kernel, const Sample& sample, const BodyMask& wanted,
                   std::array<std::optional<EclipticPlace>, 10>& places) {
   const auto observer = geocentric_observer(kernel, sample.instant);
   if (!observer) return;
   const auto deflectors = deflectors_at(kernel, sample.instant);
   if (!deflectors) return;
   for (std::size_t i = 0; i < kEphemerisBodies.size(); ++i) {
+    if (!wanted[i]) continue;
     // A deflector's position at the instant is the body's own there (the
     // Sun, and Jupiter and Saturn when taken at their barycentres).
     const std::int32_t naif = kEphemerisBodies[i].naif;
@@ -105,9 +109,12 @@ void place_bodies(const Kernel& kernel, const Sample& sample,
   }
 }
 
-bool all_finite(const BodyPosition& b) {
-  return std::isfinite(b.longitude) && std::isfinite(b.latitude) && std::isfinite(b.distance) &&
-         std::isfinite(b.speed);
+// A body with a non-finite number (a damaged kernel, a non-finite offset)
+// is left out like one that failed.
+void add_body(BodyPositions& result, const BodyPosition& body) {
+  if (std::isfinite(body.longitude) && std::isfinite(body.latitude) &&
+      std::isfinite(body.distance) && std::isfinite(body.speed))
+    result.bodies.push_back(body);
 }
 
 // The mean longitude of the Moon's ascending node, degrees, T in Julian
@@ -140,9 +147,10 @@ Result<const Kernel*> choose_kernel(const KernelSet& kernels, double jd) {
   return kernel;
 }
 
-}  // namespace
-
-Result<BodyPositions> body_positions(const KernelSet& kernels, double jd, double offset_degrees) {
+// The wanted ephemeris bodies at the UT Julian day, in table order, with
+// the sidereal time of the moment.
+Result<BodyPositions> ephemeris_bodies(const KernelSet& kernels, double jd, double offset_degrees,
+                                       const BodyMask& wanted) {
   const auto kernel = choose_kernel(kernels, jd);
   if (!kernel) return std::unexpected(kernel.error());
 
@@ -150,41 +158,56 @@ Result<BodyPositions> body_positions(const KernelSet& kernels, double jd, double
   const Sample second = sample_at(jd + kOneHour);
   std::array<std::optional<EclipticPlace>, 10> now{};
   std::array<std::optional<EclipticPlace>, 10> later{};
-  place_bodies(**kernel, first, now);
-  place_bodies(**kernel, second, later);
+  place_bodies(**kernel, first, wanted, now);
+  place_bodies(**kernel, second, wanted, later);
 
   BodyPositions result;
   result.bodies.reserve(kRoomForBodies);
-  // A body with a non-finite number (a damaged kernel, a non-finite offset)
-  // is left out like one that failed.
-  const auto add = [&result](const BodyPosition& body) {
-    if (all_finite(body)) result.bodies.push_back(body);
-  };
   for (std::size_t i = 0; i < kEphemerisBodies.size(); ++i) {
     if (!now[i] || !later[i]) continue;
     const EphemerisBody& body = kEphemerisBodies[i];
     const double speed =
         (normalize_degrees(later[i]->longitude - now[i]->longitude + 180.0) - 180.0) * 24.0;
-    add({body.name, body.glyph, normalize_degrees(now[i]->longitude - offset_degrees),
-         now[i]->latitude, now[i]->distance, speed, body.may_be_retrograde && speed < 0.0});
+    add_body(result, {body.name, body.glyph, normalize_degrees(now[i]->longitude - offset_degrees),
+                      now[i]->latitude, now[i]->distance, speed,
+                      body.may_be_retrograde && speed < 0.0});
   }
+  result.gast_hours = first.orientation.gast_hours;
+  return result;
+}
+
+}  // namespace
+
+Result<BodyPositions> body_positions(const KernelSet& kernels, double jd, double offset_degrees) {
+  auto positions = ephemeris_bodies(kernels, jd, offset_degrees, kAllBodies);
+  if (!positions) return positions;
+  BodyPositions& result = *positions;
 
   const double t = (jd - kJ2000) / kDaysPerCentury;
   const double node = mean_node(t);
   const double north = normalize_degrees(node - offset_degrees);
-  add({"North Node", "☊", north, 0.0, kNodeDistance, kNodeSpeed, true});
-  add({"South Node", "☋", normalize_degrees(north + 180.0), 0.0, kNodeDistance, kNodeSpeed, true});
+  add_body(result, {"North Node", "☊", north, 0.0, kNodeDistance, kNodeSpeed, true});
+  add_body(result,
+           {"South Node", "☋", normalize_degrees(north + 180.0), 0.0, kNodeDistance, kNodeSpeed, true});
 
   const ChironPosition chiron = chiron_position(jd, offset_degrees);
   if (chiron.state != ChironState::Unavailable)
-    add({"Chiron", "⚷", chiron.longitude, 0.0, 0.0, chiron.speed,
-         chiron.state == ChironState::Retrograde});
+    add_body(result, {"Chiron", "⚷", chiron.longitude, 0.0, 0.0, chiron.speed,
+                      chiron.state == ChironState::Retrograde});
 
-  add({"Lilith", "⚸", normalize_degrees(mean_apogee(t, node) - offset_degrees), 0.0,
-       kLilithDistance, kLilithSpeed, false});
+  add_body(result, {"Lilith", "⚸", normalize_degrees(mean_apogee(t, node) - offset_degrees), 0.0,
+                    kLilithDistance, kLilithSpeed, false});
 
-  result.gast_hours = first.orientation.gast_hours;
-  return result;
+  return positions;
+}
+
+Result<BodyPositions> ephemeris_body_positions(const KernelSet& kernels, double jd,
+                                               double offset_degrees,
+                                               std::span<const std::string_view> names) {
+  BodyMask wanted{};
+  for (std::size_t i = 0; i < kEphemerisBodies.size(); ++i)
+    wanted[i] = std::find(names.begin(), names.end(), kEphemerisBodies[i].name) != names.end();
+  return ephemeris_bodies(kernels, jd, offset_degrees, wanted);
 }
 
 }  // namespace pv

@@ -5,6 +5,7 @@
 // apparent sidereal time of the moment.
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,12 @@ struct BodyPositions {
 // `offset_degrees` (0 for a tropical chart, the ayanamsa for a sidereal one).
 // Fails only when no loaded kernel serves the moment and the hour after it.
 Result<BodyPositions> body_positions(const KernelSet& kernels, double jd, double offset_degrees);
+
+// Only the ephemeris bodies ("Sun" to "Pluto") named in `names`, each
+// exactly as body_positions computes it, in table order; for scans that
+// follow one or two bodies. Fails as body_positions fails.
+Result<BodyPositions> ephemeris_body_positions(const KernelSet& kernels, double jd,
+                                               double offset_degrees,
+                                               std::span<const std::string_view> names);
 
 }  // namespace pv

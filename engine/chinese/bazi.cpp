@@ -2,48 +2,22 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
+#include "engine/base/saturating.hpp"
 #include "engine/chinese/jie_table.hpp"
 
 namespace pv {
 
 namespace {
 
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr double kMicrosPerMinute = 60'000'000.0;
 constexpr double kTropicalYearDays = 365.24219;
 
-// Moment arithmetic on caller values saturates instead of wrapping.
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? kMax : kMin;
-  return out;
-}
+// Moment arithmetic on caller values saturates instead of wrapping, so an
+// absurd offset pins an instant at the end of the range, never at a
+// plausible date.
 
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_sub_overflow(a, b, &out)) return b < 0 ? kMax : kMin;
-  return out;
-}
-
-std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_mul_overflow(a, b, &out)) return (a < 0) != (b < 0) ? kMin : kMax;
-  return out;
-}
-
-// A float as a 64-bit integer after `round` (already applied), saturating at
-// the range's ends; NaN gives 0.
-std::int64_t saturating_integer(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9223372036854775808.0) return kMax;
-  if (x < -9223372036854775808.0) return kMin;
-  return static_cast<std::int64_t>(x);
-}
-
-// Minutes as microseconds, rounded half away from zero.
+// Minutes as microseconds, rounded half away from zero; NaN gives 0.
 std::int64_t minutes_to_micros(double minutes) {
   return saturating_integer(std::round(minutes * kMicrosPerMinute));
 }
@@ -65,12 +39,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 // The Julian Day Number of the UTC date of a moment.
 std::int64_t day_number_of_moment(Moment m) {
   return floor_div(m, kMicrosPerDay) + kUnixEpochDayNumber;
-}
-
-LunarDate lunar_date_of(std::int32_t year, std::uint8_t month, bool leap, std::uint8_t day) {
-  const std::uint8_t c = year_cycle(year);
-  return LunarDate{year, month, leap, day, stem_names[c % 10], branch_names[c % 12],
-                   animal_names[c % 12]};
 }
 
 // The lunar date of a day among the calendar's months, walked in list order.
@@ -164,6 +132,12 @@ void write_pillar_field(JsonWriter& w, std::string_view name, const Pillar& p) {
 }
 
 }  // namespace
+
+LunarDate lunar_date_of(std::int32_t year, std::uint8_t month, bool leap, std::uint8_t day) {
+  const std::uint8_t c = year_cycle(year);
+  return LunarDate{year, month, leap, day, stem_names[c % 10], branch_names[c % 12],
+                   animal_names[c % 12]};
+}
 
 std::string_view zi_hour_name(ZiHour rule) {
   return rule == ZiHour::Split ? "split" : "next_day";

@@ -88,6 +88,9 @@ struct BaziChart {
   std::optional<BaziFlow> flow;
 };
 
+// A lunar date completed with its year's stem, branch and animal.
+LunarDate lunar_date_of(std::int32_t year, std::uint8_t month, bool leap, std::uint8_t day);
+
 // Each solar term paired with the instant of its `utc` text, in list order;
 // the first text that does not read fails with "invalid UTC date-time: {}".
 Result<std::vector<std::pair<Moment, const SolarTerm*>>> calendar_terms_with_instants(

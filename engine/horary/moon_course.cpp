@@ -7,6 +7,7 @@
 
 #include "engine/base/angles.hpp"
 #include "engine/base/json.hpp"
+#include "engine/horary/json_fields.hpp"
 #include "engine/base/pyfloat.hpp"
 #include "engine/chart/zodiac.hpp"
 
@@ -135,28 +136,6 @@ void moon_separating_aspect_to_json(JsonWriter& w, const MoonSeparatingAspect& a
   w.end_object();
 }
 
-namespace {
-
-template <class Record>
-void optional_field(JsonWriter& w, std::string_view key, const std::optional<Record>& record) {
-  w.key(key);
-  if (record) {
-    write_json(w, *record);
-  } else {
-    w.null();
-  }
-}
-
-template <class Items>
-void list_field(JsonWriter& w, std::string_view key, const Items& items) {
-  w.key(key);
-  w.begin_array();
-  for (const auto& item : items) write_json(w, item);
-  w.end_array();
-}
-
-}  // namespace
-
 void moon_status_to_json(JsonWriter& w, const MoonStatus& status) {
   w.begin_object();
   w.field("void_of_course", status.void_of_course);
@@ -164,10 +143,10 @@ void moon_status_to_json(JsonWriter& w, const MoonStatus& status) {
   w.field("hours_to_next_sign", status.hours_to_next_sign);
   w.field("next_sign", status.next_sign);
   w.field("speed_status", status.speed_status);
-  list_field(w, "applying_aspects", status.applying_aspects);
-  optional_field(w, "next_applying_aspect", status.next_applying_aspect);
-  optional_field(w, "last_aspect", status.last_aspect);
-  list_field(w, "separating_aspects", status.separating_aspects);
+  record_list_field(w, "applying_aspects", status.applying_aspects);
+  optional_record_field(w, "next_applying_aspect", status.next_applying_aspect);
+  optional_record_field(w, "last_aspect", status.last_aspect);
+  record_list_field(w, "separating_aspects", status.separating_aspects);
   w.end_object();
 }
 

@@ -125,6 +125,8 @@ def test_calendar_errors():
         pe.bazi("x", "not a moment", 116.4, 480.0)
     with pytest.raises(ValueError, match="^invalid UTC date-time: not a moment$"):
         pe.bazi(CALENDAR, "not a moment", 116.4, 480.0)
+    with pytest.raises(ValueError, match="^invalid type: null, expected struct ChineseCalendar$"):
+        pe.bazi(None, BIRTH, 116.4, 480.0)
     deep = []
     for _ in range(200):
         deep = [deep]

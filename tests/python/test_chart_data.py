@@ -234,6 +234,7 @@ def test_derived_chart_of_an_engine_chart(engine, chart, root):
     result = pe.derived_chart(chart, root)
     assert result["derived_house"] == root
     assert result["chart_type"] == "DERIVED" and result["id"] is None
+    assert result["derived_from_id"] is None and result["derived_from_name"] == "Radix Chart"
     assert result["zodiac_type"] == chart["zodiac_type"]
     assert result["zodiac_type_label"] == "Tropical"
     assert result["ayanamsa_value"] == chart["ayanamsa_value"]
@@ -272,6 +273,7 @@ def test_derived_chart_of_an_engine_chart(engine, chart, root):
     data = result["derived_data"]
     assert list(data) == ["derived_root_house", "derived_from_id", "derived_from_name",
                           "root_house_theme", "root_cusp", "meanings"]
+    assert data["derived_root_house"] == root and data["derived_from_id"] is None
     root_cusp = chart["houses"][root - 1]
     assert data["root_cusp"] == {"house_number": root, "sign": root_cusp["sign"],
                                  "degree": root_cusp["degree"], "minute": root_cusp["minute"],
@@ -429,3 +431,76 @@ def test_time_lords_conversions():
         pe.time_lords(BIRTH, 0.0, 0.0, "worse", "worst")
     with pytest.raises(AttributeError):
         pe.time_lords(BIRTH, 0.0, 0.0, BIRTH, 12.5)
+
+
+# --- degree_qualities and degree_quality_table -------------------------------
+
+def test_degree_quality_signatures_and_docs():
+    assert pe.degree_qualities.__text_signature__ == "(longitude)"
+    assert pe.degree_qualities.__doc__ == (
+        "Lilly's qualities of the degree an ecliptic longitude falls in.")
+    assert pe.degree_quality_table.__text_signature__ == "()"
+    assert pe.degree_quality_table.__doc__ == (
+        "Lilly's table of the degree qualities, one dict per sign from Aries.")
+
+
+def qualities(sign, degree, gender, light, pitted=False, azimene=False, fortune=False):
+    return {"sign": sign, "degree": degree, "gender": gender, "light": light,
+            "pitted": pitted, "azimene": azimene, "fortune": fortune}
+
+
+# Lilly's table of degrees (Christian Astrology, 1647, pp. 116-117) as the
+# rules tabulate it.
+@pytest.mark.parametrize("longitude, expected", [
+    (0.0, qualities("Aries", 1, "masculine", "dark")),
+    (18.2, qualities("Aries", 19, "feminine", "light", fortune=True)),
+    (19.5, qualities("Aries", 20, "feminine", "light")),
+    (29.9999, qualities("Aries", 30, "masculine", "void")),
+    (39.0, qualities("Taurus", 10, "masculine", "void", azimene=True)),
+    (-1.0, qualities("Pisces", 30, "masculine", "dark")),
+    (360.0, qualities("Aries", 1, "masculine", "dark")),
+    (720.0, qualities("Aries", 1, "masculine", "dark")),
+    (131.0, qualities("Leo", 12, "masculine", "smoky")),
+    (float("nan"), qualities("Aries", 1, "masculine", "dark")),
+    (float("inf"), qualities("Aries", 1, "masculine", "dark")),
+    (-float("inf"), qualities("Aries", 1, "masculine", "dark")),
+    (5, qualities("Aries", 6, "masculine", "light", pitted=True)),
+])
+def test_degree_qualities(longitude, expected):
+    result = pe.degree_qualities(longitude)
+    assert result == expected
+    assert list(result) == list(expected)
+
+
+def test_degree_qualities_of_an_engine_chart(chart):
+    for planet in chart["planets"]:
+        result = pe.degree_qualities(planet["ecliptic_longitude"])
+        assert result["sign"] == planet["sign"] or planet["minute"] == 0
+
+
+def test_degree_qualities_conversions():
+    with pytest.raises(TypeError) as info:
+        pe.degree_qualities("10")
+    assert info.value.__notes__ == ["while processing 'longitude'"]
+    with pytest.raises(TypeError, match=r"^degree_qualities\(\) missing 1 required "):
+        pe.degree_qualities()
+
+
+def test_degree_quality_table():
+    table = pe.degree_quality_table()
+    assert [row["sign"] for row in table] == [
+        "Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo", "Libra", "Scorpio",
+        "Sagittarius", "Capricorn", "Aquarius", "Pisces"]
+    aries = table[0]
+    assert list(aries) == ["sign", "gender", "light", "pitted", "azimene", "fortune"]
+    assert aries["gender"][:2] == [{"quality": "masculine", "end": 8},
+                                   {"quality": "feminine", "end": 9}]
+    assert aries["pitted"] == [6, 11, 16, 23, 29]
+    assert aries["azimene"] == [] and aries["fortune"] == [19]
+    assert table[3]["azimene"] == [9, 10, 11, 12, 13, 14, 15]
+    for row in table:
+        assert row["gender"][-1]["end"] == 30 and row["light"][-1]["end"] == 30
+    with pytest.raises(TypeError):
+        pe.degree_quality_table(1)
+    with pytest.raises(TypeError):
+        pe.degree_quality_table(x=1)

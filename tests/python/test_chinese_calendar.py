@@ -47,3 +47,16 @@ def test_leap_month_in_the_chart(engine):
     chart = engine.chart("2020-06-01T00:00:00Z", *BEIJING, chinese_calendar=True)
     assert chart["chinese_calendar"]["lunar_months"] == [
         {"year": 2020, "month": 4, "leap": True, "start": "2020-05-23", "days": 29}]
+
+
+@pytest.mark.parametrize("moment, year_stem", [
+    # Lichun falls at 08:27:07.57 (Skyfield) and is written as 08:27:08: a
+    # moment between the two is still in the old year, and its calendar
+    # starts from the lichun before.
+    ("2024-02-04T08:27:07.600000Z", "gui"), ("2024-02-04T08:27:08Z", "jia"),
+    ("2024-02-04T08:27:08.400000Z", "jia"), ("2024-03-05T02:22:46Z", "jia"),
+    ("2024-02-09T16:00:00Z", "jia"), ("2024-02-10T15:59:59.999999Z", "jia")])
+def test_bazi_takes_the_calendar_of_the_same_moment(engine, moment, year_stem):
+    calendar = engine.chart(moment, *BEIJING, chinese_calendar=True)["chinese_calendar"]
+    chart = pe.bazi(calendar, moment, BEIJING[1], 480.0)
+    assert chart["year"]["stem"] == year_stem

@@ -71,6 +71,12 @@ def test_criteria_errors(engine):
         engine.election(MOMENT, *LONDON, {"min_score": float("nan")})
     with pytest.raises(TypeError, match="not JSON serializable"):
         engine.election(MOMENT, *LONDON, {"natal": object()})
+    # A number literal beyond the float range is refused by the JSON reader.
+    with pytest.raises(ValueError, match=r"^number out of range at line 1 column"):
+        engine.election(MOMENT, *LONDON, {"min_score": 10**400})
+    with pytest.raises(ValueError, match=r"^election criteria: invalid value: integer `-1`, "
+                                         r"expected u64$"):
+        engine.election(MOMENT, *LONDON, {"max_results": -1})
 
 
 def test_criteria_are_checked_before_the_moment_and_the_date(engine):

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -361,6 +363,42 @@ TEST(BodyPositions, GlyphsFollowTheBodyTable) {
   const BodyPosition* chiron = find(*p, "Chiron");
   EXPECT_EQ(chiron->latitude, 0.0);
   EXPECT_EQ(chiron->distance, 0.0);
+}
+
+}  // namespace
+}  // namespace pv
+
+namespace pv {
+namespace {
+
+TEST(EphemerisBodyPositions, ChosenBodiesAreBitIdenticalToTheWholeList) {
+  const std::string_view chosen[] = {"Saturn", "Mercury", "Ceres", "Lilith"};
+  for (const double jd : {2451545.0, 2460390.25, 2462000.75}) {
+    SCOPED_TRACE(jd);
+    for (const double offset : {0.0, 24.123456}) {
+      const auto all = body_positions(excerpt_set(), jd, offset);
+      const auto some = ephemeris_body_positions(excerpt_set(), jd, offset, chosen);
+      ASSERT_TRUE(all.has_value());
+      ASSERT_TRUE(some.has_value());
+      // Table order, only the ephemeris bodies asked for.
+      ASSERT_EQ(some->bodies.size(), 2u);
+      EXPECT_EQ(some->bodies[0].name, "Mercury");
+      EXPECT_EQ(some->bodies[1].name, "Saturn");
+      for (const BodyPosition& b : some->bodies) {
+        for (const BodyPosition& a : all->bodies) {
+          if (a.name != b.name) continue;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(a.longitude),
+                    std::bit_cast<std::uint64_t>(b.longitude));
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(a.speed), std::bit_cast<std::uint64_t>(b.speed));
+          EXPECT_EQ(a.latitude, b.latitude);
+          EXPECT_EQ(a.distance, b.distance);
+          EXPECT_EQ(a.retrograde, b.retrograde);
+        }
+      }
+      EXPECT_EQ(some->gast_hours, all->gast_hours);
+    }
+  }
+  EXPECT_FALSE(ephemeris_body_positions(KernelSet{}, 2451545.0, 0.0, chosen).has_value());
 }
 
 }  // namespace

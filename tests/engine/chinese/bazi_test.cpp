@@ -31,7 +31,8 @@ ChineseCalendar may_2024() {
        term("lixia", 45, "2024-05-05T00:10:05+00:00"),
        term("xiaoman", 60, "2024-05-20T12:59:31+00:00"),
        term("mangzhong", 75, "2024-06-05T04:09:54+00:00")},
-      {LunarMonth{2024, 3, false, "2024-04-09", 29}, LunarMonth{2024, 4, false, "2024-05-08", 29}},
+      {LunarMonth{2024, 1, false, "2024-02-10", 29}, LunarMonth{2024, 3, false, "2024-04-09", 29},
+       LunarMonth{2024, 4, false, "2024-05-08", 29}},
   };
 }
 
@@ -82,6 +83,10 @@ TEST(ComputeBazi, PillarsAgreeWithTheOracle) {
       {"23:30 split: own date, the next day's zi stem", may_2024, "2024-05-15T15:30:00Z",
        civil("split"), 40, 5, 15, 12, 2024, 4, 8},
       {"00:30 next_day", may_2024, "2024-05-15T16:30:00Z", civil(), 40, 5, 16, 12, 2024, 4, 9},
+      // On a ji day the zi hour is jia-zi; in a jia year the yin month is bing-yin.
+      {"00:30 of a ji day", may_2024, "2024-05-14T16:30:00Z", civil(), 40, 5, 15, 0, 2024, 4, 8},
+      {"yin month of a jia year", may_2024, "2024-02-20T04:00:00Z", civil(), 40, 2, 50, 6, 2024,
+       1, 11},
       {"00:30 split", may_2024, "2024-05-15T16:30:00Z", civil("split"), 40, 5, 16, 12, 2024, 4,
        9},
       // Civil 23:05 is solar 22:54:12 (4 x 116.4 + 3.6 minutes): still hai.
@@ -260,9 +265,9 @@ TEST(ComputeBazi, FailuresInTheirOrder) {
   ChineseCalendar no_terms = may_2024();
   no_terms.solar_terms.clear();
   ChineseCalendar bad_start = may_2024();
-  bad_start.lunar_months[0].start = "2024/04/09";
+  bad_start.lunar_months[0].start = "2024/02/10";
   ChineseCalendar late_bad_start = may_2024();
-  late_bad_start.lunar_months[1].start = "later";
+  late_bad_start.lunar_months[2].start = "later";
   BaziOptions bad_date = civil();
   bad_date.date = "2024-06-10T00:00";
   BaziOptions early_date = civil();
@@ -285,7 +290,7 @@ TEST(ComputeBazi, FailuresInTheirOrder) {
       {"birth after the last jie", may_2024(), utc("2024-06-05T04:09:54Z"), civil(),
        "the calendar does not cover the birth"},
       {"a month start", bad_start, birth, bad_date,
-       "invalid UTC date-time: 2024/04/09T00:00:00Z"},
+       "invalid UTC date-time: 2024/02/10T00:00:00Z"},
       {"the date", may_2024(), birth, bad_date, "date must be YYYY-MM-DD"},
       {"a date before 1900", may_2024(), birth, early_date,
        "date is outside the years 1900-2100"},

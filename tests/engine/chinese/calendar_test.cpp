@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/base/time.hpp"
+#include "engine/chinese/jie_table.hpp"
 #include "engine/chinese/lunar_dates.hpp"
+#include "engine/chinese/solvers.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
 
 namespace pv {
@@ -122,6 +124,31 @@ TEST(ChineseCalendar, AgreesWithTheLunarYearTable) {
       EXPECT_NE(lunar_date_of_day(*start + month.days)->day, month.days + 1) << month.start;
     }
   }
+}
+
+// The built-in jie table holds each sectional term to the minute, from an
+// independent solar-term computation on the same time data; the calendar's
+// terms, rounded to the second, lie within half a minute of it (plus a
+// second for the two computations' differences).
+TEST(ChineseCalendar, AgreesWithTheJieTable) {
+  int compared = 0;
+  for (std::int32_t year = 2001; year <= 2030; ++year) {
+    const Moment mid_year = moment_from_civil(year, 7, 1, 0, 0, 0, 0);
+    for (Moment m : {mid_year - 180 * 24 * kHourMicros, mid_year}) {
+      for (const SolarTerm& term : calendar_at(m).solar_terms) {
+        if (!term.jie) continue;
+        const Moment written = at(term.utc.c_str());
+        const std::int32_t term_year = civil_from_moment(written).year;
+        const std::uint8_t index = static_cast<std::uint8_t>(((term.longitude + 75) % 360) / 30);
+        ASSERT_EQ(jie_names[index], term.name);
+        const auto tabulated = jie_instant(term_year, index);
+        ASSERT_TRUE(tabulated.has_value());
+        EXPECT_LE(std::llabs(written - *tabulated), 31 * kSecondMicros) << term.utc;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);
 }
 
 TEST(ChineseCalendar, AbsentNearTheEndsOfTheKernels) {

@@ -133,6 +133,13 @@ TEST(CalendarSolvers, NoKernelMeansNoEphemeris) {
   const auto outside = apparent_longitude(excerpt(), kMoonCode, 2440000.5);
   ASSERT_FALSE(outside.has_value());
   EXPECT_TRUE(std::holds_alternative<OutOfRange>(outside.error()));
+  // A UT day just inside the kernel's span whose TDB (about 69 s later) lies
+  // past its end: the reader's missing coverage, as a kernel fault.
+  const auto past_end =
+      apparent_longitude(excerpt(), kSunCode, excerpt().kernels[0].last_jd - 1e-4);
+  ASSERT_FALSE(past_end.has_value());
+  ASSERT_TRUE(std::holds_alternative<SpkError>(past_end.error()));
+  EXPECT_TRUE(std::holds_alternative<SpkNoCoverage>(std::get<SpkError>(past_end.error())));
 }
 
 }  // namespace

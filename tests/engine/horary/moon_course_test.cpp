@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,9 +25,13 @@ ChartPlanet point(std::string name, double longitude, double speed) {
   return chart_planet_of(SkyPoint{std::move(name), longitude, speed, speed < 0.0}, equal_cusps);
 }
 
+// A status borrows the chart's names, so the charts used here are kept for
+// the whole run.
 MoonStatus course_of(double moon, double speed, std::vector<ChartPlanet> others) {
+  static std::deque<std::vector<ChartPlanet>> kept;
   others.insert(others.begin(), point("Moon", moon, speed));
-  return moon_course(others[0], others);
+  const std::vector<ChartPlanet>& points = kept.emplace_back(std::move(others));
+  return moon_course(points[0], points);
 }
 
 std::string json_of(const MoonStatus& s) {

@@ -1,0 +1,163 @@
+#include "engine/electional/search_sky.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/base/angles.hpp"
+#include "engine/chart/chart.hpp"
+#include "tests/tools/ephemeris_fixtures.hpp"
+
+namespace pv {
+namespace {
+
+constexpr Moment kStart = 1709251200000000;  // 2024-03-01T00:00:00Z
+constexpr std::int64_t kHour = 3'600'000'000;
+
+ChartRequest london(Moment moment = kStart, std::string zodiac = "tropical") {
+  ChartRequest r;
+  r.moment = moment;
+  r.latitude = 51.5074;
+  r.longitude = -0.1278;
+  r.zodiac_type = std::move(zodiac);
+  return r;
+}
+
+const ChartPlanet* point(const std::vector<ChartPlanet>& points, std::string_view name) {
+  for (const ChartPlanet& p : points)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+TEST(StepSky, StepOnANodeTakesTheNodeUnchanged) {
+  const ChartRequest request = london();
+  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 86400000000);
+  StepSky step;
+  ASSERT_TRUE(step_sky(sky.context, sky.nodes, kStart + 4 * kHour, step));
+  // The node of 04:00 is body_positions of that moment; the houses are those
+  // of the node's own sidereal time.
+  const double jd = moment_to_julian_day(kStart + 4 * kHour);
+  const auto node = body_positions(testing::excerpt_kernel_set(), jd, 0.0);
+  ASSERT_TRUE(node);
+  ASSERT_EQ(step.points.size(), node->bodies.size() + 2);
+  for (std::size_t i = 0; i < node->bodies.size(); ++i) {
+    EXPECT_EQ(step.points[i].name, node->bodies[i].name);
+    EXPECT_EQ(step.points[i].ecliptic_longitude, node->bodies[i].longitude);
+    EXPECT_EQ(step.points[i].speed, node->bodies[i].speed);
+    EXPECT_EQ(step.points[i].is_retrograde, node->bodies[i].retrograde);
+  }
+  const HouseCusps cusps = house_cusps(jd, node->gast_hours, request.latitude,
+                                       request.longitude, HouseSystem::Placidus, 0.0);
+  EXPECT_EQ(step.cusps, cusps.cusp);
+  EXPECT_EQ(point(step.points, "Ascendant")->ecliptic_longitude, cusps.ascendant);
+  // Nodes 1 and 2 were fetched for the steps of hours 2 to 4 (node 2 and 3
+  // for this one); the cache keeps three at most.
+  EXPECT_LE(sky.nodes.nodes.size(), 3u);
+}
+
+// Interpolated steps stay close to the exact positions of compute_sky over a
+// month of 35-minute steps, which brings every case of the interpolation:
+// the Moon crossing 0 Aries between two nodes, the sidereal time wrapping
+// from 24 to 0 hours, and the retrograde lunar nodes.
+void check_month(const std::string& zodiac) {
+  const ChartRequest request = london(kStart, zodiac);
+  const Moment end = kStart + 30 * 86400000000;
+  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, end);
+  StepSky step;
+  bool moon_crossed_aries = false, sidereal_time_wrapped = false;
+  double previous_moon = -1.0;
+  for (Moment h = kStart + 35 * 60000000; h <= end; h += 35 * 60000000) {
+    ASSERT_TRUE(step_sky(sky.context, sky.nodes, h, step));
+    auto exact = compute_sky(testing::excerpt_kernel_set(), london(h, zodiac));
+    ASSERT_TRUE(exact);
+    ASSERT_EQ(step.points.size(), exact->planets.size());
+    for (std::size_t i = 0; i < step.points.size(); ++i) {
+      const ChartPlanet& a = step.points[i];
+      const ChartPlanet& b = exact->planets[i];
+      ASSERT_EQ(a.name, b.name);
+      EXPECT_GE(a.ecliptic_longitude, 0.0);
+      EXPECT_LT(a.ecliptic_longitude, 360.0);
+      // The Moon's hourly samples come from its speeds; a few thousandths of
+      // a degree at most, the angles following the sidereal time.
+      EXPECT_LT(separation_degrees(a.ecliptic_longitude, b.ecliptic_longitude), 0.005)
+          << a.name << " at " << format_iso8601(h);
+      EXPECT_NEAR(a.speed, b.speed, a.name == std::string("Moon") ? 0.05 : 0.01) << a.name;
+    }
+    for (std::size_t k = 0; k < 12; ++k)
+      EXPECT_LT(separation_degrees(step.cusps[k], exact->cusps.cusp[k]), 0.005);
+    for (const char* never : {"Sun", "Moon", "Lilith"})
+      EXPECT_FALSE(point(step.points, never)->is_retrograde) << never;
+    EXPECT_TRUE(point(step.points, "North Node")->is_retrograde);
+    EXPECT_TRUE(point(step.points, "South Node")->is_retrograde);
+
+    const double moon = point(step.points, "Moon")->ecliptic_longitude;
+    if (previous_moon > 350.0 && moon < 10.0) moon_crossed_aries = true;
+    previous_moon = moon;
+    const std::int64_t k = (h - kStart) / (2 * kHour);
+    const BodyPositions* n0 = nullptr;
+    const BodyPositions* n1 = nullptr;
+    for (const PositionNode& n : sky.nodes.nodes) {
+      if (n.k == k) n0 = &n.positions;
+      if (n.k == k + 1) n1 = &n.positions;
+    }
+    ASSERT_TRUE(n0 && n1);
+    if (n1->gast_hours < n0->gast_hours) sidereal_time_wrapped = true;
+  }
+  EXPECT_TRUE(moon_crossed_aries);
+  EXPECT_TRUE(sidereal_time_wrapped);
+}
+
+TEST(StepSky, InterpolatedStepsFollowTheExactSky) { check_month("tropical"); }
+TEST(StepSky, InterpolatedStepsFollowTheExactSiderealSky) { check_month("sidereal"); }
+
+TEST(PositionNodes, ComputedOnceAndOldestDropped) {
+  const ChartRequest request = london();
+  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + kHour);
+  for (std::int64_t k : {0, 1, 1, 2, 3}) {
+    ASSERT_TRUE(election_positions_node(sky.context, sky.nodes, k));
+  }
+  ASSERT_EQ(sky.nodes.nodes.size(), 3u);
+  EXPECT_EQ(sky.nodes.nodes[0].k, 1);
+  EXPECT_EQ(sky.nodes.nodes[2].k, 3);
+  // A node outside the kernels is an error and is not cached.
+  EXPECT_FALSE(election_positions_node(sky.context, sky.nodes, 200000));
+  EXPECT_EQ(sky.nodes.nodes.size(), 3u);
+}
+
+// The planetary hours of the prepared events, and of the per-step fallback,
+// agree with sun_times of each moment (the two sunrise scans may differ by
+// a millisecond).
+void check_hours(double latitude, bool with_events) {
+  ChartRequest request = london();
+  request.latitude = latitude;
+  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 3 * 86400000000);
+  ASSERT_EQ(sky.hours.events.has_value(), true);
+  if (!with_events) sky.hours.events.reset();
+  for (Moment m = kStart; m <= kStart + 3 * 86400000000; m += 20 * 60000000) {
+    const PlanetaryHours got = election_planetary_hours(sky.hours, m);
+    const SunTimes times = sun_times(testing::excerpt_kernel_set(), m, latitude, request.longitude);
+    const PlanetaryHours want = planetary_hour(times, m);
+    const auto near = [](const std::string& a, const std::string& b) {
+      return std::llabs(*parse_iso8601(a) - *parse_iso8601(b)) <= 2000;
+    };
+    EXPECT_TRUE(near(got.sunrise, want.sunrise)) << got.sunrise << " " << want.sunrise;
+    EXPECT_TRUE(near(got.sunset, want.sunset)) << got.sunset << " " << want.sunset;
+    EXPECT_EQ(got.is_day, want.is_day) << format_iso8601(m);
+    EXPECT_EQ(got.hour_number, want.hour_number) << format_iso8601(m);
+    EXPECT_EQ(got.hour_ruler, want.hour_ruler) << format_iso8601(m);
+  }
+}
+
+TEST(ElectionPlanetaryHours, FromPreparedEvents) { check_hours(51.5074, true); }
+TEST(ElectionPlanetaryHours, ReusedBelowSixtyDegrees) { check_hours(51.5074, false); }
+TEST(ElectionPlanetaryHours, SoughtEveryStepAboveSixtyDegrees) { check_hours(-65.0, false); }
+
+TEST(ElectionPlanetaryHours, NoEventsWhenTheKernelDoesNotReach) {
+  // The scan's end lies beyond the excerpt: no events, the search goes on.
+  const Moment late = 22308 * 86400000000;  // a day before the excerpt ends
+  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), london(late), late + kHour);
+  EXPECT_FALSE(sky.hours.events);
+}
+
+}  // namespace
+}  // namespace pv
