@@ -394,8 +394,7 @@ TEST(ComputeZiWei, DecadeDirectionBySexAndYear) {
   // The life-stage and boshi rings turn with the direction, both from shen
   // (earth bureau; lu_cun of geng): at chou the sixth of each forward (as
   // iztro-py lays them for a male), the eighth backward (as it lays them for a
-  // female); suiqian does not
-  // turn.
+  // female); suiqian does not turn.
   EXPECT_EQ(male->palaces[1].gods.life_stage, "decline");
   EXPECT_EQ(female->palaces[1].gods.life_stage, "death");
   EXPECT_EQ(male->palaces[1].gods.boshi, "zou_shu");
