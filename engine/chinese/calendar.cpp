@@ -101,11 +101,13 @@ std::string date_text(std::int64_t day_number) {
 }
 
 Step<std::vector<SolarTerm>> solar_terms(const KernelSet& kernels, Moment moment, double jd) {
-  auto t = step_of(solar_longitude_before(kernels, kLichun, jd));
-  if (!t) return std::unexpected(t.error());
   // The list starts and stops on the written instants, so that a reader of
-  // the calendar finds the moment inside it: a lichun that rounds to just
-  // after the moment gives way to the one a year before.
+  // the calendar finds the moment inside it. A lichun written at or before
+  // the moment may fall up to half a second after it, so the search looks
+  // one second on; a lichun that rounds to just after the moment gives way
+  // to the one a year before.
+  auto t = step_of(solar_longitude_before(kernels, kLichun, jd + 1.0 / 86400.0));
+  if (!t) return std::unexpected(t.error());
   if (term_moment(*t) > moment) {
     t = step_of(solve_solar_longitude(kernels, kLichun, *t - kTropicalYear));
     if (!t) return std::unexpected(t.error());

@@ -1,6 +1,7 @@
 """zi_wei: parameters, the Zi Wei Dou Shu chart dict, its options and errors."""
 import copy
 import datetime as dt
+import pathlib
 
 import pytest
 
@@ -21,6 +22,7 @@ CALENDAR = {
 }
 BIRTH = "2000-08-16T04:00:00Z"
 BEIJING = (116.4, 480.0)
+BRANCHES = ["zi", "chou", "yin", "mao", "chen", "si", "wu", "wei", "shen", "you", "xu", "hai"]
 
 CHART_KEYS = ["time_basis", "zi_hour", "lunar_date", "month", "hour_branch", "life_palace",
               "body_palace", "bureau", "life_master", "body_master", "palaces",
@@ -223,3 +225,70 @@ def test_bad_calendar_shapes_are_value_errors():
         cast("calendar")
     with pytest.raises(TypeError):
         cast({"equation_of_time": dt.datetime(2000, 1, 1)})
+
+
+# Calendars of the engine's own charts (the repository's DE405 excerpt).
+EXCERPT = pathlib.Path(__file__).resolve().parent.parent / "data" / "de405_2000_2030.bsp"
+# Lunar new years and leap months (first day, number) from lunar-python.
+NEW_YEARS_AND_LEAP_MONTHS = [
+    ("2001-01-24", "2001-05-23", 4), ("2004-01-22", "2004-03-21", 2),
+    ("2006-01-29", "2006-08-24", 7), ("2012-01-23", "2012-05-21", 4),
+    ("2017-01-28", "2017-07-23", 6), ("2020-01-25", "2020-05-23", 4),
+    ("2023-01-22", "2023-03-22", 2), ("2025-01-29", "2025-07-25", 6),
+    ("2028-01-26", "2028-06-23", 5),
+]
+
+
+@pytest.fixture(scope="module")
+def engine():
+    return pe.Engine([EXCERPT])
+
+
+def beijing_noon(day):
+    return dt.datetime.fromisoformat(day).replace(hour=4, tzinfo=dt.timezone.utc)
+
+
+def shifted(day, days):
+    return (dt.date.fromisoformat(day) + dt.timedelta(days=days)).isoformat()
+
+
+def cast_on(engine, day, **options):
+    moment = beijing_noon(day)
+    calendar = engine.chart(moment, 39.9, 116.4, chinese_calendar=True)["chinese_calendar"]
+    return pe.zi_wei(calendar, moment, *BEIJING, solar_time=False, date=day, **options)
+
+
+@pytest.mark.parametrize("new_year, leap_start, leap", NEW_YEARS_AND_LEAP_MONTHS)
+def test_engine_calendars_agree_with_the_built_in_lunar_table(engine, new_year, leap_start,
+                                                              leap):
+    # The birth's lunar date comes from the chart's calendar, the horoscope's
+    # from the built-in table of lunar years: on the same day they agree.
+    for day in (shifted(new_year, -1), new_year, shifted(leap_start, -1), leap_start,
+                shifted(leap_start, 15)):
+        chart = cast_on(engine, day)
+        assert chart["lunar_date"] == chart["horoscope"]["lunar_date"], day
+    assert cast_on(engine, new_year)["lunar_date"]["month"] == 1
+    eve = cast_on(engine, shifted(new_year, -1))["lunar_date"]
+    assert (eve["month"], eve["year"]) == (12, int(new_year[:4]) - 1)
+    first = cast_on(engine, leap_start)
+    assert (first["lunar_date"]["month"], first["lunar_date"]["leap"]) == (leap, True)
+    assert first["month"] == leap
+    # From its 16th day the leap month places as the next month under "split".
+    assert cast_on(engine, shifted(leap_start, 15))["month"] == leap % 12 + 1
+    assert cast_on(engine, shifted(leap_start, 15), leap_month="same")["month"] == leap
+
+
+@pytest.mark.parametrize("moment", ["2024-02-04T08:27:00Z", "2017-06-05T12:00:00Z",
+                                    "2009-01-05T09:00:00Z"])
+def test_a_birth_at_a_term_instant_of_the_engine_calendar(engine, moment):
+    # Born exactly at the written instant of each jie of its own calendar,
+    # in either time basis, the chart is cast.
+    calendar = engine.chart(moment, 39.9, 116.4, chinese_calendar=True)["chinese_calendar"]
+    for term in calendar["solar_terms"]:
+        if not term["jie"]:
+            continue
+        at_term = engine.chart(term["utc"], 39.9, 116.4, chinese_calendar=True)
+        for solar_time in (True, False):
+            chart = pe.zi_wei(at_term["chinese_calendar"], term["utc"], *BEIJING,
+                              solar_time=solar_time, sex="female", year=2030)
+            assert chart["life_palace"] in BRANCHES
