@@ -7,14 +7,14 @@
 
 namespace pvpy {
 
-// Drops one strong reference, unless the interpreter is shutting down.
-// Shutdown ends a daemon thread that waits for the interpreter lock with
-// pthread_exit, whose unwind runs the destructors of every frame in its way
-// without the lock; such references are left to the dying interpreter
-// (Py_IsInitialized turns false before any thread is ended so), the
-// interpreter's own objects often among them.
+// Drops one strong reference, unless no thread state is attached. At
+// interpreter shutdown a daemon thread whose Python call (json.loads, say)
+// tries to retake the interpreter lock is ended by pthread_exit, and its
+// forced unwind runs the destructors of every frame in its way with no
+// thread state (so no thread-state dict); the reference is then left to the
+// exiting process instead of being released without the lock.
 inline void drop_reference(PyObject* p) {
-  if (p && Py_IsInitialized()) Py_DECREF(p);
+  if (p != nullptr && PyThreadState_GetDict() != nullptr) Py_DECREF(p);
 }
 
 // Owns one strong reference; releases it when it goes out of scope.

@@ -7,6 +7,7 @@
 
 #include "engine/base/angles.hpp"
 #include "engine/base/json.hpp"
+#include "engine/base/saturating.hpp"
 #include "engine/chart/dignities.hpp"
 #include "engine/chart/zodiac.hpp"
 
@@ -29,24 +30,17 @@ constexpr std::array<FirdariaRow, 9> nocturnal_firdaria{{
 }};
 constexpr double kFirdariaCycleYears = 75.0;
 
-constexpr Moment kMomentMax = std::numeric_limits<Moment>::max();
-constexpr Moment kMomentMin = std::numeric_limits<Moment>::min();
-
 // The moment `years` after birth: whole days as whole microseconds plus the
-// fractional day rounded to the microsecond (ties to even). Saturates at
-// the ends of the moment range instead of wrapping.
+// fractional day rounded to the microsecond (ties to even). Held at the ends
+// of the moment range instead of wrapping.
 Moment after_years(Moment birth, double years) {
   const double days = years * kTimeLordYearDays;
   const double whole = std::trunc(days);
-  // Beyond this many days no moment is left to reach.
-  constexpr double kDaysLimit = 2.2e8;
-  if (!(std::fabs(whole) < kDaysLimit)) return whole > 0 ? kMomentMax : kMomentMin;
-  const auto fraction =
-      static_cast<std::int64_t>(std::nearbyint((days - whole) * static_cast<double>(kMicrosPerDay)));
-  const std::int64_t offset = static_cast<std::int64_t>(whole) * kMicrosPerDay + fraction;
-  Moment out = 0;
-  if (__builtin_add_overflow(birth, offset, &out)) return offset > 0 ? kMomentMax : kMomentMin;
-  return out;
+  const std::int64_t fraction = saturating_integer(
+      std::nearbyint((days - whole) * static_cast<double>(kMicrosPerDay)));
+  const std::int64_t offset =
+      saturating_add(saturating_mul(saturating_integer(whole), kMicrosPerDay), fraction);
+  return saturating_add(birth, offset);
 }
 
 // Years from birth to a moment no earlier than birth.

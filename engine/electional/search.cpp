@@ -29,8 +29,7 @@ void sort_by_score(std::vector<SearchWindow>& windows) {
 
 // Some kernel covers the UT Julian day; otherwise the out-of-range error.
 Result<void> require_cover(const KernelSet& kernels, double jd) {
-  for (const Kernel& k : kernels.kernels)
-    if (k.first_jd <= jd && jd <= k.last_jd) return {};
+  if (find_kernel(kernels, jd)) return {};
   return std::unexpected<EngineErrorKind>(OutOfRange{jd, kernel_coverage(kernels)});
 }
 
@@ -80,7 +79,6 @@ Result<ElectionSearchResult> search_elections(const KernelSet& kernels,
   };
 
   StepSky step;
-  step.points.reserve(18);
   const std::int64_t step_micros = static_cast<std::int64_t>(c.step_minutes) * 60'000'000;
   for (Moment h = start; h <= end; h += step_micros) {
     if (c.local_hours &&
