@@ -34,19 +34,24 @@ constexpr Moment kMomentMin = std::numeric_limits<Moment>::min();
 
 // The moment `years` after birth: whole days as whole microseconds plus the
 // fractional day rounded to the microsecond (ties to even). Saturates at
-// the ends of the moment range instead of wrapping.
+// the ends of the moment range instead of wrapping: a span from year 0 to
+// the last representable moment reaches past it.
 Moment after_years(Moment birth, double years) {
   const double days = years * kTimeLordYearDays;
   const double whole = std::trunc(days);
-  // Beyond this many days no moment is left to reach.
-  constexpr double kDaysLimit = 2.2e8;
-  if (!(std::fabs(whole) < kDaysLimit)) return whole > 0 ? kMomentMax : kMomentMin;
+  const Moment saturated = days > 0.0 ? kMomentMax : kMomentMin;
+  // Far outside the range the day count would not even convert.
+  if (!(std::fabs(whole) < 1e12)) return saturated;
   const auto fraction =
       static_cast<std::int64_t>(std::nearbyint((days - whole) * static_cast<double>(kMicrosPerDay)));
-  const std::int64_t offset = static_cast<std::int64_t>(whole) * kMicrosPerDay + fraction;
-  Moment out = 0;
-  if (__builtin_add_overflow(birth, offset, &out)) return offset > 0 ? kMomentMax : kMomentMin;
-  return out;
+  // The offset alone may leave the signed range while the sum does not (a
+  // birth before 1970), so the sum is formed in 128 bits.
+  const __int128 out = static_cast<__int128>(birth) +
+                       static_cast<__int128>(static_cast<std::int64_t>(whole)) * kMicrosPerDay +
+                       fraction;
+  if (out > kMomentMax) return kMomentMax;
+  if (out < kMomentMin) return kMomentMin;
+  return static_cast<Moment>(out);
 }
 
 // Years from birth to a moment no earlier than birth.
