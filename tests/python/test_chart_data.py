@@ -87,6 +87,15 @@ def test_synastry_planet_list_forms():
     assert pe.synastry([], []) == {"cross_aspects": []}
 
 
+@pytest.mark.parametrize("longitude", ["nan", " +NaN ", "inf", "-Infinity", "1e400"])
+def test_synastry_non_finite_longitudes_aspect_nothing(longitude):
+    # The lenient reader takes these texts; a NaN deviation never matches an orb.
+    odd = {"name": "Odd", "ecliptic_longitude": longitude}
+    result = pe.synastry([odd, {"name": "Sun", "ecliptic_longitude": 0.0}],
+                         [odd, {"name": "Moon", "ecliptic_longitude": 1.0}])
+    assert [(x["body1"], x["body2"]) for x in result["cross_aspects"]] == [("Moon", "Sun")]
+
+
 @pytest.mark.parametrize("a, b, message", [
     ({"name": "Sun"}, [], "planets must be a list"),
     (None, [], "planets must be a list"),
