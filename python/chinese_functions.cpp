@@ -6,6 +6,7 @@
 #include "moment.hpp"
 
 #include "engine/chinese/bazi.hpp"
+#include "engine/chinese/zi_wei.hpp"
 
 namespace pvpy {
 namespace {
@@ -39,6 +40,31 @@ bool convert_optional_text(const Arguments& a, std::size_t i, const char* param,
   return true;
 }
 
+bool convert_optional_year(const Arguments& a, std::size_t i, std::optional<std::int32_t>& out) {
+  if (!present(a, i)) return true;
+  std::int32_t year = 0;
+  if (!convert_int(a[i], "year", year)) return false;
+  out = year;
+  return true;
+}
+
+enum ZiWeiParam : std::size_t {
+  kZiWeiCalendar,
+  kZiWeiMoment,
+  kZiWeiLongitude,
+  kZiWeiUtcOffset,
+  kZiWeiSolarTime,
+  kZiWeiZiHour,
+  kZiWeiSex,
+  kZiWeiLeapMonth,
+  kZiWeiYear,
+  kZiWeiDate,
+};
+constexpr const char* kZiWeiParams[] = {
+    "calendar", "moment",     "longitude", "utc_offset_minutes", "solar_time",
+    "zi_hour",  "sex",        "leap_month", "year",              "date"};
+constexpr CallableDescription kZiWei{"zi_wei", nullptr, kZiWeiParams, 4};
+
 }  // namespace
 
 std::optional<pv::ChineseCalendar> calendar_from_python(PyObject* value) {
@@ -67,12 +93,9 @@ PyObject* bazi(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
         (a.given(kLuckPillars) &&
          !convert_int(a[kLuckPillars], "luck_pillars", options.luck_pillars)))
       return nullptr;
-    if (present(a, kYear)) {
-      std::int32_t year = 0;
-      if (!convert_int(a[kYear], "year", year)) return nullptr;
-      options.year = year;
-    }
-    if (!convert_optional_text(a, kDate, "date", options.date)) return nullptr;
+    if (!convert_optional_year(a, kYear, options.year) ||
+        !convert_optional_text(a, kDate, "date", options.date))
+      return nullptr;
 
     const auto calendar = calendar_from_python(a[kCalendar]);
     if (!calendar) return nullptr;
@@ -82,6 +105,37 @@ PyObject* bazi(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
         pv::compute_bazi(*calendar, *moment, longitude, utc_offset_minutes, options);
     if (!chart) return exception_from_engine_error(chart.error());
     return result_to_python(*chart, pv::bazi_chart_to_json);
+  });
+}
+
+PyObject* zi_wei(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return guarded([&]() -> PyObject* {
+    Arguments a;
+    if (!match_arguments(kZiWei, args, nargs, kwnames, a)) return nullptr;
+    double longitude = 0.0, utc_offset_minutes = 0.0;
+    pv::ZiWeiOptions options;
+    options.zi_hour = "next_day";
+    options.leap_month = "split";
+    if (!convert_float(a[kZiWeiLongitude], "longitude", longitude) ||
+        !convert_float(a[kZiWeiUtcOffset], "utc_offset_minutes", utc_offset_minutes) ||
+        (a.given(kZiWeiSolarTime) &&
+         !convert_bool(a[kZiWeiSolarTime], "solar_time", options.solar_time)) ||
+        (a.given(kZiWeiZiHour) && !convert_text(a[kZiWeiZiHour], "zi_hour", options.zi_hour)) ||
+        !convert_optional_text(a, kZiWeiSex, "sex", options.sex) ||
+        (a.given(kZiWeiLeapMonth) &&
+         !convert_text(a[kZiWeiLeapMonth], "leap_month", options.leap_month)) ||
+        !convert_optional_year(a, kZiWeiYear, options.year) ||
+        !convert_optional_text(a, kZiWeiDate, "date", options.date))
+      return nullptr;
+
+    const auto calendar = calendar_from_python(a[kZiWeiCalendar]);
+    if (!calendar) return nullptr;
+    const auto moment = moment_from_python(a[kZiWeiMoment]);
+    if (!moment) return nullptr;
+    const auto chart =
+        pv::compute_zi_wei(*calendar, *moment, longitude, utc_offset_minutes, options);
+    if (!chart) return exception_from_engine_error(chart.error());
+    return result_to_python(*chart, pv::zi_wei_chart_to_json);
   });
 }
 

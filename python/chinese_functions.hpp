@@ -26,4 +26,15 @@ inline constexpr const char* bazi_doc =
     "was `utc_offset_minutes` ahead of UTC, from its Chinese `calendar` (the chart's\n"
     "`chinese_calendar`). No kernel is needed.";
 
+// zi_wei(calendar, moment, longitude, utc_offset_minutes, solar_time=True,
+//        zi_hour="next_day", sex=None, leap_month="split", year=None, date=None)
+PyObject* zi_wei(PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+inline constexpr const char* zi_wei_doc =
+    "zi_wei(calendar, moment, longitude, utc_offset_minutes, solar_time=True, "
+    "zi_hour=\"next_day\", sex=None, leap_month=\"split\", year=None, date=None)\n--\n\n"
+    "The Zi Wei Dou Shu chart of a birth at `moment`, at `longitude` (degrees east) where\n"
+    "civil time was `utc_offset_minutes` ahead of UTC, from its Chinese `calendar` (the\n"
+    "chart's `chinese_calendar`). No kernel is needed.";
+
 }  // namespace pvpy

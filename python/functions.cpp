@@ -174,6 +174,7 @@ PyMethodDef functions[] = {
      "A computed chart's dignities (condition, sect, receptions) judged again under\n"
      "`dignity_scheme` (\"lilly\" or \"dorothean\"). No kernel is needed."},
     {"bazi", fast_method(bazi), METH_FASTCALL | METH_KEYWORDS, bazi_doc},
+    {"zi_wei", fast_method(zi_wei), METH_FASTCALL | METH_KEYWORDS, zi_wei_doc},
 };
 
 }  // namespace

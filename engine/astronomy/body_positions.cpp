@@ -180,8 +180,8 @@ Result<BodyPositions> body_positions(const KernelSet& kernels, double jd, double
   const double node = mean_node(t);
   const double north = normalize_degrees(node - offset_degrees);
   add_body(result, {"North Node", "☊", north, 0.0, kNodeDistance, kNodeSpeed, true});
-  add_body(result,
-           {"South Node", "☋", normalize_degrees(north + 180.0), 0.0, kNodeDistance, kNodeSpeed, true});
+  add_body(result, {"South Node", "☋", normalize_degrees(north + 180.0), 0.0, kNodeDistance,
+                    kNodeSpeed, true});
 
   const ChironPosition chiron = chiron_position(jd, offset_degrees);
   if (chiron.state != ChironState::Unavailable)

@@ -65,6 +65,20 @@ std::string degrees_minutes_seconds(double v) {
   return text;
 }
 
+// The unrounded ayanamsa of a row at a UT Julian day, degrees in [0, 360).
+double ayanamsa_unrounded(double jd_ut, const Ayanamsa& row) {
+  const double t = (jd_ut - 2451545.0) / 36525.0;
+  // IAU 2006 general precession in longitude, arcseconds.
+  const double p = ((((-3.83e-8 * t - 2.3857e-5) * t + 7.964e-5) * t + 1.1054348) * t + 5028.796195) * t;
+  return normalize_degrees((p + row.rate * t) / 3600.0 + row.value_j2000);
+}
+
+double rounded_ayanamsa(double v) {
+  const double value = round_to_decimals(v, 6);
+  // Rounding may lift a value just below 360 to 360 itself: that is 0.
+  return value >= 360.0 ? 0.0 : value;
+}
+
 }  // namespace
 
 const Ayanamsa& find_ayanamsa(std::string_view key) {
@@ -77,15 +91,13 @@ const Ayanamsa& find_ayanamsa(std::string_view key) {
 
 AyanamsaValue ayanamsa_at(double jd_ut, std::string_view key) {
   const Ayanamsa& row = find_ayanamsa(key);
-  const double t = (jd_ut - 2451545.0) / 36525.0;
-  // IAU 2006 general precession in longitude, arcseconds.
-  const double p = ((((-3.83e-8 * t - 2.3857e-5) * t + 7.964e-5) * t + 1.1054348) * t + 5028.796195) * t;
-  const double v = normalize_degrees((p + row.rate * t) / 3600.0 + row.value_j2000);
-  double value = round_to_decimals(v, 6);
-  // Rounding may lift a value just below 360 to 360 itself: that is 0.
-  if (value >= 360.0) value = 0.0;
-  return {degrees_minutes_seconds(v), row.key, row.name, value,
+  const double v = ayanamsa_unrounded(jd_ut, row);
+  return {degrees_minutes_seconds(v), row.key, row.name, rounded_ayanamsa(v),
           round_to_decimals(precession_per_year, 4)};
+}
+
+double ayanamsa_degrees(double jd_ut, const Ayanamsa& row) {
+  return rounded_ayanamsa(ayanamsa_unrounded(jd_ut, row));
 }
 
 }  // namespace pv

@@ -29,4 +29,8 @@ const Ayanamsa& find_ayanamsa(std::string_view key);
 // The ayanamsa of a key at a UT Julian day.
 AyanamsaValue ayanamsa_at(double jd_ut, std::string_view key);
 
+// The value of ayanamsa_at alone (degrees, 6 decimals), for a row already
+// found: what a long run of moments needs, without the text.
+double ayanamsa_degrees(double jd_ut, const Ayanamsa& row);
+
 }  // namespace pv

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <span>
 #include <vector>
 
+#include "engine/base/saturating.hpp"
 #include "engine/chart/derived_tables.hpp"
 
 namespace pv {
@@ -40,11 +40,7 @@ bool json_truthy(const JsonValue& v) {
 std::int64_t house_number_of(const JsonValue& v) {
   const std::optional<double> x = v.as_number();
   if (!x) return 1;
-  if (std::isnan(*x)) return 0;
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (*x >= kLimit) return std::numeric_limits<std::int64_t>::max();
-  if (*x <= -kLimit) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(*x);
+  return saturating_integer(std::trunc(*x));
 }
 
 // The first entry that is an object numbered `number`, compared as floats.

@@ -7,6 +7,7 @@
 
 #include "engine/base/angles.hpp"
 #include "engine/base/json.hpp"
+#include "engine/base/saturating.hpp"
 #include "engine/chart/dignities.hpp"
 #include "engine/chart/zodiac.hpp"
 
@@ -29,29 +30,20 @@ constexpr std::array<FirdariaRow, 9> nocturnal_firdaria{{
 }};
 constexpr double kFirdariaCycleYears = 75.0;
 
-constexpr Moment kMomentMax = std::numeric_limits<Moment>::max();
-constexpr Moment kMomentMin = std::numeric_limits<Moment>::min();
-
 // The moment `years` after birth: whole days as whole microseconds plus the
-// fractional day rounded to the microsecond (ties to even). Saturates at
-// the ends of the moment range instead of wrapping: a span from year 0 to
-// the last representable moment reaches past it.
+// fractional day rounded to the microsecond (ties to even). Held at the ends
+// of the moment range instead of wrapping. The sum is formed in 128 bits:
+// the offset alone can leave the signed range while birth + offset does not
+// (a birth before 1970 and a date near the end of the range).
 Moment after_years(Moment birth, double years) {
   const double days = years * kTimeLordYearDays;
   const double whole = std::trunc(days);
-  const Moment saturated = days > 0.0 ? kMomentMax : kMomentMin;
-  // Far outside the range the day count would not even convert.
-  if (!(std::fabs(whole) < 1e12)) return saturated;
-  const auto fraction =
-      static_cast<std::int64_t>(std::nearbyint((days - whole) * static_cast<double>(kMicrosPerDay)));
-  // The offset alone may leave the signed range while the sum does not (a
-  // birth before 1970), so the sum is formed in 128 bits.
+  const std::int64_t fraction = saturating_integer(
+      std::nearbyint((days - whole) * static_cast<double>(kMicrosPerDay)));
   const __int128 out = static_cast<__int128>(birth) +
-                       static_cast<__int128>(static_cast<std::int64_t>(whole)) * kMicrosPerDay +
+                       static_cast<__int128>(saturating_integer(whole)) * kMicrosPerDay +
                        fraction;
-  if (out > kMomentMax) return kMomentMax;
-  if (out < kMomentMin) return kMomentMin;
-  return static_cast<Moment>(out);
+  return static_cast<Moment>(std::clamp<__int128>(out, kInt64Min, kInt64Max));
 }
 
 // Years from birth to a moment no earlier than birth.

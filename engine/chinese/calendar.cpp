@@ -73,9 +73,6 @@ std::int64_t saturating_floor(double x) {
   return static_cast<std::int64_t>(std::floor(x));
 }
 
-std::int64_t china_day(double t) {
-  return saturating_floor(t + 0.5 + (t >= kStandardTimeFrom ? kStandardOffset : kLocalMeanOffset));
-}
 
 // The written instant of a term: the UT Julian day rounded to the whole
 // second (halves away from zero, NaN as 0), saturating in 64 bits.
@@ -104,11 +101,13 @@ std::string date_text(std::int64_t day_number) {
 }
 
 Step<std::vector<SolarTerm>> solar_terms(const KernelSet& kernels, Moment moment, double jd) {
-  auto t = step_of(solar_longitude_before(kernels, kLichun, jd));
-  if (!t) return std::unexpected(t.error());
   // The list starts and stops on the written instants, so that a reader of
-  // the calendar finds the moment inside it: a lichun that rounds to just
-  // after the moment gives way to the one a year before.
+  // the calendar finds the moment inside it. A lichun written at or before
+  // the moment may fall up to half a second after it, so the search looks
+  // one second on; a lichun that rounds to just after the moment gives way
+  // to the one a year before.
+  auto t = step_of(solar_longitude_before(kernels, kLichun, jd + 1.0 / 86400.0));
+  if (!t) return std::unexpected(t.error());
   if (term_moment(*t) > moment) {
     t = step_of(solve_solar_longitude(kernels, kLichun, *t - kTropicalYear));
     if (!t) return std::unexpected(t.error());
@@ -147,7 +146,7 @@ struct LunarYearMonths {
 // solstice's own China day counts.
 Step<double> month_of_solstice(const KernelSet& kernels, double s) {
   auto n = step_of(new_moon_before(kernels, s + 1.0));
-  if (!n || china_day(*n) <= china_day(s)) return n;
+  if (!n || china_day_number(*n) <= china_day_number(s)) return n;
   return step_of(new_moon_before(kernels, *n - 1.0));
 }
 
@@ -159,28 +158,28 @@ Step<LunarYearMonths> lunar_year_months(const KernelSet& kernels, double s0) {
   if (!s1) return std::unexpected(s1.error());
   const auto next_month = month_of_solstice(kernels, *s1);
   if (!next_month) return std::unexpected(next_month.error());
-  const std::int64_t end = china_day(*next_month);
+  const std::int64_t end = china_day_number(*next_month);
   auto n = month_of_solstice(kernels, s0);
   if (!n) return std::unexpected(n.error());
 
-  std::vector<std::int64_t> starts{china_day(*n)};
+  std::vector<std::int64_t> starts{china_day_number(*n)};
   starts.reserve(kMaxMonthStarts);
   for (;;) {
     n = step_of(solve_new_moon(kernels, *n + kSynodicMonth));
     if (!n) return std::unexpected(n.error());
-    const std::int64_t d = china_day(*n);
+    const std::int64_t d = china_day_number(*n);
     if (d >= end) break;
     if (d <= starts.back() || starts.size() == kMaxMonthStarts) return absent();
     starts.push_back(d);
   }
 
-  std::array<std::int64_t, 12> major{china_day(s0)};
+  std::array<std::int64_t, 12> major{china_day_number(s0)};
   double x = s0;
   for (std::size_t i = 0; i < kMajorTerms.size(); ++i) {
     const auto next = step_of(solve_solar_longitude(kernels, kMajorTerms[i], x + kMajorTermStep));
     if (!next) return std::unexpected(next.error());
     x = *next;
-    major[i + 1] = china_day(x);
+    major[i + 1] = china_day_number(x);
   }
 
   const std::int32_t first_year = civil_of_day(starts.front()).year;
@@ -222,7 +221,7 @@ Step<ChineseCalendar> calendar_of(const KernelSet& kernels, Moment moment) {
   auto terms = solar_terms(kernels, moment, jd);
   if (!terms) return std::unexpected(terms.error());
 
-  const std::int64_t day = china_day(jd);
+  const std::int64_t day = china_day_number(jd);
   const auto s0 = step_of(solar_longitude_before(kernels, kWinterSolstice, jd));
   if (!s0) return std::unexpected(s0.error());
   auto year = lunar_year_months(kernels, *s0);
@@ -253,6 +252,10 @@ Step<ChineseCalendar> calendar_of(const KernelSet& kernels, Moment moment) {
 }
 
 }  // namespace
+
+std::int64_t china_day_number(double jd) {
+  return saturating_floor(jd + 0.5 + (jd >= kStandardTimeFrom ? kStandardOffset : kLocalMeanOffset));
+}
 
 Result<std::optional<ChineseCalendar>> compute_chinese_calendar(const KernelSet& kernels,
                                                                 Moment moment) {

@@ -29,8 +29,7 @@ void sort_by_score(std::vector<SearchWindow>& windows) {
 
 // Some kernel covers the UT Julian day; otherwise the out-of-range error.
 Result<void> require_cover(const KernelSet& kernels, double jd) {
-  for (const Kernel& k : kernels.kernels)
-    if (k.first_jd <= jd && jd <= k.last_jd) return {};
+  if (find_kernel(kernels, jd)) return {};
   return std::unexpected<EngineErrorKind>(OutOfRange{jd, kernel_coverage(kernels)});
 }
 

@@ -43,7 +43,7 @@ const BodyPosition* body_named(const BodyPositions& node, std::string_view name,
 }
 
 double ayanamsa_offset(const SearchSkyContext& context, double jd) {
-  return context.sidereal ? ayanamsa_at(jd, context.ayanamsa->key).value : 0.0;
+  return context.sidereal ? ayanamsa_degrees(jd, *context.ayanamsa) : 0.0;
 }
 
 }  // namespace

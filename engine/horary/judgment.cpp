@@ -44,7 +44,8 @@ void translation_and_collection(const HoraryBody& querent, const HoraryBody& que
         const auto last = next_perfection(reversed(x), reversed(*from));
         const auto next = next_perfection(x, *to);
         if (last && next)
-          judgment.translation.push_back({x.name, from->name, last->aspect, to->name, next->aspect});
+          judgment.translation.push_back(
+              {x.name, from->name, last->aspect, to->name, next->aspect});
       }
     } else if (std::fabs(x.speed) < slowest) {
       const auto to_querent = next_perfection(querent, x);
@@ -77,7 +78,8 @@ void prohibition_and_refranation(const SpeedSampler& sampler, double julian_day,
   if (querent_turns && (!quesited_turns || *querent_turns <= *quesited_turns)) {
     judgment.refranation = Refranation{querent.name, aspect, round_to_decimals(*querent_turns, 1)};
   } else if (quesited_turns) {
-    judgment.refranation = Refranation{quesited.name, aspect, round_to_decimals(*quesited_turns, 1)};
+    judgment.refranation =
+        Refranation{quesited.name, aspect, round_to_decimals(*quesited_turns, 1)};
   }
 }
 

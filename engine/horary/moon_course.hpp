@@ -54,8 +54,12 @@ MoonStatus moon_course(const ChartPlanet& moon, std::span<const ChartPlanet> poi
 void moon_applying_aspect_to_json(JsonWriter& w, const MoonApplyingAspect& a);
 void moon_separating_aspect_to_json(JsonWriter& w, const MoonSeparatingAspect& a);
 void moon_status_to_json(JsonWriter& w, const MoonStatus& status);
-inline void write_json(JsonWriter& w, const MoonApplyingAspect& a) { moon_applying_aspect_to_json(w, a); }
-inline void write_json(JsonWriter& w, const MoonSeparatingAspect& a) { moon_separating_aspect_to_json(w, a); }
+inline void write_json(JsonWriter& w, const MoonApplyingAspect& a) {
+  moon_applying_aspect_to_json(w, a);
+}
+inline void write_json(JsonWriter& w, const MoonSeparatingAspect& a) {
+  moon_separating_aspect_to_json(w, a);
+}
 inline void write_json(JsonWriter& w, const MoonStatus& s) { moon_status_to_json(w, s); }
 
 }  // namespace pv

@@ -337,6 +337,22 @@ def test_derived_chart_fallbacks_and_names():
     assert pe.derived_chart({}, 5, None) == pe.derived_chart({}, 5)
     for root in (0, 13, -7, 2**63 - 1):
         assert pe.derived_chart({}, root)["derived_house"] == 1
+    # Values of unexpected types are copied as they stand; houses that are
+    # not objects read as empty ones.
+    odd = pe.derived_chart({"houses": [7] * 12, "planets": [
+        {"name": "Ascendant", "ecliptic_longitude": "east", "house": True}]}, 2)
+    assert odd["houses"][0] == {
+        "house_number": 1, "radix_house_number": 2, "sign": "", "sign_symbol": "",
+        "degree": 0, "minute": 0, "ecliptic_longitude": 0.0, "symbolic_degree": None,
+        "degree_symbol": None, "degree_symbols": None,
+        "meaning_en": "Movable Wealth & Capital", "meaning_it": "Beni Mobili & Capitale",
+        "derived_label": "House 1 (Radix 2)"}
+    assert odd["planets"] == [{"name": "Ascendant", "ecliptic_longitude": 0.0, "house": 1,
+                               "radix_house": True, "sign": "", "sign_symbol": "",
+                               "degree": 0, "minute": 0}]
+    assert odd["derived_data"]["root_cusp"] == {
+        "house_number": 2, "sign": None, "degree": None, "minute": None,
+        "ecliptic_longitude": None}
 
 
 @pytest.mark.parametrize("chart, message", [

@@ -60,3 +60,12 @@ def test_bazi_takes_the_calendar_of_the_same_moment(engine, moment, year_stem):
     calendar = engine.chart(moment, *BEIJING, chinese_calendar=True)["chinese_calendar"]
     chart = pe.bazi(calendar, moment, BEIJING[1], 480.0)
     assert chart["year"]["stem"] == year_stem
+
+
+def test_horary_carries_the_calendar_before_its_judgement(engine):
+    moment = "2024-02-10T12:00:00Z"
+    horary = engine.horary(moment, *BEIJING, chinese_calendar=True)
+    assert list(horary)[-2:] == ["chinese_calendar", "horary_data"]
+    chart = engine.chart(moment, *BEIJING, chinese_calendar=True)
+    assert horary["chinese_calendar"] == chart["chinese_calendar"]
+    assert "chinese_calendar" not in engine.horary(moment, *BEIJING)

@@ -138,5 +138,14 @@ TEST(AyanamsaAt, NanDateNeverFails) {
   EXPECT_EQ(v.formatted, "0\u00B0 00' 00\"");
 }
 
+TEST(AyanamsaDegrees, IsTheValueOfAyanamsaAt) {
+  for (std::string_view key : {"lahiri", "fagan_bradley", "galcent_0sag", "raman"}) {
+    for (double jd : {2415020.5, 2451545.0, 2460400.25, 2488070.0}) {
+      EXPECT_EQ(ayanamsa_degrees(jd, find_ayanamsa(key)), ayanamsa_at(jd, key).value)
+          << key << " " << jd;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pv

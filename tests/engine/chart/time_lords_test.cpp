@@ -134,7 +134,18 @@ TEST(TimeLords, AscendantSigns) {
   EXPECT_FALSE(compute_time_lords(kBirth, nan, 0.0, kBirth, kBirth).diurnal);
 }
 
-TEST(TimeLords, DatesPastTheMomentRangeSaturate) {
+TEST(TimeLords, DatesHeldAtTheEndOfTheMomentRange) {
+  constexpr Moment kLast = std::numeric_limits<Moment>::max();
+  const Moment birth = kLast - kMicrosPerDay;
+  const TimeLords t = compute_time_lords(birth, 0.0, 0.0, birth, kLast);
+  ASSERT_EQ(t.profections.size(), 1u);
+  EXPECT_EQ(t.profections[0].start, format_iso8601(birth));
+  EXPECT_EQ(t.profections[0].end, format_iso8601(kLast));
+  ASSERT_EQ(t.firdaria.size(), 1u);
+  EXPECT_EQ(t.firdaria[0].end, format_iso8601(kLast));
+}
+
+TEST(TimeLords, AnEarlyBirthReachesTheEndOfTheRangeExactly) {
   // From 0000-01-01 to the last representable moment is 294247.275 years.
   // Birth + 294247 years, in exact integer arithmetic, falls 100 d 11 h 40 min
   // 22.423503 s before that last moment; birth + 294248 years lies beyond it.

@@ -151,6 +151,29 @@ TEST(ChineseCalendar, AgreesWithTheJieTable) {
   EXPECT_GT(compared, 300);
 }
 
+// China days: 1929-01-01 00:00 at UTC+8 is JD 2425612.1666666665 UT; an
+// instant before it is read at UTC+7:45:40, 14 min 20 s behind.
+TEST(ChinaDayNumber, StandardTimeFrom1929AndLocalMeanTimeBefore) {
+  struct Case {
+    double jd;
+    std::int64_t day;
+  };
+  // Day numbers: 1928-12-31 is 2425612, 1929-01-01 2425613, 1900-01-01 2415021.
+  const Case cases[] = {
+      {2425612.1666666665, 2425613},               // 1929-01-01 00:00 at UTC+8
+      {2425612.1666666665 - 1e-9, 2425612},        // 23:45:40 of 1928-12-31, local mean time
+      {2425612.1767, 2425613},                     // about 00:14 at UTC+8
+      {2460351.17, 2460352},                       // 2024-02-11 00:04 at UTC+8
+      {2460351.16, 2460351},                       // 2024-02-10 23:50 at UTC+8
+      {2415020.5 - 0.32337962962962963 + 1e-6, 2415021},  // 1900-01-01 00:00 local mean time
+      {2415020.5 - 0.32337962962962963 - 1e-6, 2415020},
+      {std::nan(""), 0},
+      {1e300, INT64_MAX},
+      {-1e300, INT64_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(china_day_number(c.jd), c.day) << c.jd;
+}
+
 TEST(ChineseCalendar, AbsentNearTheEndsOfTheKernels) {
   // The excerpt covers 1999-12-24 to 2031-01-30: the winter solstice before
   // 2000-12-01 and the one after 2030-12-25 lie outside it.

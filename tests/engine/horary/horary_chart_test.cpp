@@ -267,7 +267,8 @@ TEST(HoraryChart, WholeQuestionOnTheEphemeris) {
   keys.pop_back();
 
   // The chart part is the chart with its planetary hour, byte for byte.
-  const auto chart = chart_with_planetary_hours(testing::excerpt_kernel_set(), london(k2024Equinox));
+  const auto chart =
+      chart_with_planetary_hours(testing::excerpt_kernel_set(), london(k2024Equinox));
   ASSERT_TRUE(chart.has_value());
   std::string chart_text;
   JsonWriter cw(chart_text);

@@ -127,7 +127,8 @@ TEST(MoonCourse, ApplyingAndSeparatingRules) {
 TEST(MoonCourse, LastMinutesOfASign) {
   // 29.999 shows as 0 Taurus on the Moon point (the minute carries), while
   // the course still counts from Aries: the target sign is the point's.
-  const MoonStatus s = course_of(29.999, 13.0, {point("Sun", 29.9995, 1.0), point("Mars", 40.0, 0.5)});
+  const MoonStatus s =
+      course_of(29.999, 13.0, {point("Sun", 29.9995, 1.0), point("Mars", 40.0, 0.5)});
   ASSERT_EQ(s.applying_aspects.size(), 1u);
   EXPECT_EQ(s.applying_aspects[0].degrees_to_exact, 0.0);
   EXPECT_EQ(s.applying_aspects[0].target_sign, "Taurus");
