@@ -2,6 +2,7 @@
 
 #include "engine/astronomy/almanac.hpp"
 #include "engine/astronomy/ephemeris/kernels.hpp"
+#include "engine/astronomy/ephemeris/record_store.hpp"
 #include "engine/astronomy/ephemeris/spk.hpp"
 #include "engine/chart/planetary_hours.hpp"
 #include "engine/base/time.hpp"
@@ -25,6 +26,9 @@ void BM_SunAboveHorizon(benchmark::State& state) {
   const pv::Kernel& kernel = pv::testing::excerpt_kernel_set().kernels.at(0);
   const pv::ObserverPlace place = pv::observer_place(kLatitude, kLongitude);
   double tt = 2460000.0;
+  // One record scope for the whole run: the arithmetic of a sample, its
+  // records kept as within one search.
+  pv::KernelRecordScope records;
   for (auto _ : state) {
     tt += 0.0137;
     benchmark::DoNotOptimize(pv::sun_above_horizon(kernel, place, tt));
@@ -44,6 +48,7 @@ void BM_SunSearchPositions(benchmark::State& state) {
   std::int64_t calls = 0;
   std::int64_t searches = 0;
   for (auto _ : state) {
+    pv::KernelRecordScope records;
     const double x = next_day(jd);
     const pv::TimeScales lo = pv::time_from_ut(x - 1.5);
     const pv::TimeScales hi = pv::time_from_ut(x + 1.5);
@@ -77,6 +82,7 @@ BENCHMARK(BM_SunSearchPositions<false>)
 void BM_SunDayFrame(benchmark::State& state) {
   double jd = 2460000.0;
   for (auto _ : state) {
+    pv::KernelRecordScope records;
     benchmark::DoNotOptimize(pv::sun_day_frame(pv::testing::excerpt_kernel_set(), next_day(jd), kLatitude, kLongitude));
   }
 }
@@ -88,6 +94,7 @@ BENCHMARK(BM_SunDayFrame)
 void BM_SunTimes(benchmark::State& state) {
   pv::Moment m = *pv::parse_iso8601("2023-02-25T12:00:00Z");
   for (auto _ : state) {
+    pv::KernelRecordScope records;
     m += 87'591'000'000;  // a day and 191 s
     if (m > 1'900'000'000'000'000) m = 1'000'000'000'000'000;
     benchmark::DoNotOptimize(pv::sun_times(pv::testing::excerpt_kernel_set(), m, kLatitude, kLongitude));
@@ -103,6 +110,7 @@ BENCHMARK(BM_SunTimes)
 void BM_SunEvents30Days(benchmark::State& state) {
   double jd = 2460000.0;
   for (auto _ : state) {
+    pv::KernelRecordScope records;
     const double x = next_day(jd);
     benchmark::DoNotOptimize(pv::sun_events(pv::testing::excerpt_kernel_set(), x, x + 30.0, kLatitude, kLongitude));
   }

@@ -1,8 +1,11 @@
-"""Engine.chart from Python: time per call, the JSON bridge's share, charts
-per second with 1, 2 and 4 threads on one Engine, and resident memory.
+"""Engine.chart from Python: time per call, the JSON bridge's share, kernel
+reads per chart, charts per second with 1, 2, 4 and 8 threads on one Engine,
+and resident memory.
 
 Run with an installed module: python bench/engine_chart.py [kernel.bsp]
 (default: the repository's DE405 excerpt). Prints medians; asserts nothing.
+Kernel reads are the read system calls of the process during one chart
+(/proc/self/io), which on Linux are the kernel reader's positioned reads.
 """
 import json
 import os
@@ -28,6 +31,17 @@ def rss_kib():
     return 0
 
 
+def read_calls():
+    try:
+        with open("/proc/self/io") as f:
+            for line in f:
+                if line.startswith("syscr:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 def median_call(fn, repeats=7, inner=50):
     samples = []
     for _ in range(repeats):
@@ -38,13 +52,28 @@ def median_call(fn, repeats=7, inner=50):
     return statistics.median(samples)
 
 
+def reads_per_chart(chart):
+    first = read_calls()
+    if first is None:
+        return None
+    idle = read_calls() - first
+    counts = []
+    for i in range(len(MOMENTS)):
+        before = read_calls()
+        chart(i)
+        counts.append(read_calls() - before - idle)
+    return statistics.median(counts)
+
+
 def charts_per_second(engine, threads, seconds=2.0):
     counts = [0] * threads
-    stop = time.perf_counter() + seconds
+    start = threading.Barrier(threads + 1)
+    stop = [0.0]
 
     def worker(k):
         i = k
-        while time.perf_counter() < stop:
+        start.wait()
+        while time.perf_counter() < stop[0]:
             engine.chart(MOMENTS[i % len(MOMENTS)], 51.5, -0.13)
             counts[k] += 1
             i += threads
@@ -52,6 +81,8 @@ def charts_per_second(engine, threads, seconds=2.0):
     pool = [threading.Thread(target=worker, args=(k,)) for k in range(threads)]
     for t in pool:
         t.start()
+    stop[0] = time.perf_counter() + seconds
+    start.wait()
     for t in pool:
         t.join()
     return sum(counts) / seconds
@@ -66,12 +97,16 @@ def main():
     per_call = median_call(chart)
     text = json.dumps(engine.chart(MOMENTS[0], 51.5, -0.13), separators=(",", ":"))
     loads = median_call(lambda i: json.loads(text), inner=200)
-    print(f"kernel {kernel.name}, {os.cpu_count()} cores")
+    print(f"kernel {kernel.name}, {os.cpu_count()} cores, load average "
+          f"{' '.join(f'{x:.1f}' for x in os.getloadavg())}")
     print(f"Engine.chart median per call: {per_call * 1e3:.3f} ms")
     print(f"  json.loads of the {len(text)}-byte result: {loads * 1e3:.3f} ms "
           f"({loads / per_call:.0%} of the call)")
+    reads = reads_per_chart(chart)
+    if reads is not None:
+        print(f"  kernel reads per chart (median): {reads}")
     one = None
-    for threads in (1, 2, 4):
+    for threads in (1, 2, 4, 8):
         rate = charts_per_second(engine, threads)
         one = one or rate
         print(f"  {threads} thread(s): {rate:.0f} charts/s ({rate / one:.2f}x)")

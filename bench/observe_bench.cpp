@@ -2,6 +2,7 @@
 
 #include "engine/astronomy/body_positions.hpp"
 #include "engine/astronomy/ephemeris/observe.hpp"
+#include "engine/astronomy/ephemeris/record_store.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
 
 namespace {
@@ -40,10 +41,12 @@ void BM_ApparentMoon(benchmark::State& state) {
 }
 BENCHMARK(BM_ApparentMoon)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Every body of a chart at both samples, with two IAU 2000A nutations.
+// Every body of a chart at both samples, with two IAU 2000A nutations, in
+// its own record scope.
 void BM_BodyPositions(benchmark::State& state) {
   double day = 0.0;
   for (auto _ : state) {
+    pv::KernelRecordScope records;
     auto p = pv::body_positions(pv::testing::excerpt_kernel_set(), next_jd(day), 0.0);
     benchmark::DoNotOptimize(p);
   }

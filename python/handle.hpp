@@ -26,7 +26,14 @@ class Ref {
     }
     return *this;
   }
-  ~Ref() { Py_XDECREF(p_); }
+  // At interpreter shutdown a daemon thread whose Python call (json.loads,
+  // say) tries to retake the interpreter lock is ended by pthread_exit, and
+  // its forced unwind runs this with no thread state attached (so no
+  // thread-state dict); the reference is then left to the exiting process
+  // instead of being released without the lock.
+  ~Ref() {
+    if (p_ != nullptr && PyThreadState_GetDict() != nullptr) Py_DECREF(p_);
+  }
 
   PyObject* get() const { return p_; }
   PyObject* release() { return std::exchange(p_, nullptr); }

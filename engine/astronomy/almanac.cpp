@@ -107,9 +107,16 @@ Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place,
   observer.velocity = {earth->velocity[0] + v[0], earth->velocity[1] + v[1],
                        earth->velocity[2] + v[2]};
 
-  SpkResult<AstrometricPosition> astrometric = astrometric_position(kernel, observer, kSun, ts);
+  // The Sun's position at the instant starts its light-time iteration and
+  // is the first deflector's: evaluated once for both.
+  SpkResult<Vector3> sun_now = barycentric_position(kernel, kSun, ts);
+  if (!sun_now) return kernel_fault(std::move(sun_now.error()));
+  SpkResult<AstrometricPosition> astrometric =
+      astrometric_position(kernel, observer, kSun, ts, *sun_now);
   if (!astrometric) return kernel_fault(std::move(astrometric.error()));
-  SpkResult<Vector3> p = apparent_position(kernel, *astrometric, ts);
+  SpkResult<Deflectors> deflectors = deflectors_at(kernel, ts, *sun_now);
+  if (!deflectors) return kernel_fault(std::move(deflectors.error()));
+  SpkResult<Vector3> p = apparent_position(kernel, *astrometric, ts, *deflectors);
   if (!p) return kernel_fault(std::move(p.error()));
 
   // The Sun in the local horizon frame; no refraction beyond the threshold.

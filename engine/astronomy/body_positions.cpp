@@ -88,8 +88,15 @@ void place_bodies(const Kernel& kernel, const Sample& sample, const BodyMask& wa
   if (!deflectors) return;
   for (std::size_t i = 0; i < kEphemerisBodies.size(); ++i) {
     if (!wanted[i]) continue;
+    // A deflector's position at the instant is the body's own there (the
+    // Sun, and Jupiter and Saturn when taken at their barycentres).
+    const std::int32_t naif = kEphemerisBodies[i].naif;
+    const auto known = std::find(deflectors->codes.begin(), deflectors->codes.end(), naif);
     const auto astrometric =
-        astrometric_position(kernel, *observer, kEphemerisBodies[i].naif, sample.instant);
+        known != deflectors->codes.end()
+            ? astrometric_position(kernel, *observer, naif, sample.instant,
+                                   deflectors->positions[known - deflectors->codes.begin()])
+            : astrometric_position(kernel, *observer, naif, sample.instant);
     if (!astrometric) continue;
     const auto apparent = apparent_position(kernel, *astrometric, sample.instant, *deflectors);
     if (!apparent) continue;

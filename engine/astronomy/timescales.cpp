@@ -133,4 +133,10 @@ TimeScales time_from_tt(double whole, double fraction) {
           fraction - delta_t(whole + fraction) / 86400.0};
 }
 
+TimeScales ephemeris_time_from_tt(double whole, double fraction) {
+  const double t = (whole - 2451545.0 + fraction) / 36525.0;
+  return {whole, fraction, fraction + tdb_minus_tt(t) / 86400.0,
+          std::numeric_limits<double>::quiet_NaN()};
+}
+
 }  // namespace pv

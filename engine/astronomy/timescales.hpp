@@ -55,4 +55,8 @@ TimeScales time_from_ut(double jd);
 // The instant of a TT Julian day given as whole + fraction.
 TimeScales time_from_tt(double whole, double fraction);
 
+// The same instant for an ephemeris lookup: TT and TDB exactly as
+// time_from_tt gives them, UT1 left unset (NaN) and Delta-T not computed.
+TimeScales ephemeris_time_from_tt(double whole, double fraction);
+
 }  // namespace pv

@@ -82,24 +82,40 @@ double closest_approach_offset(double dlt, double tlt) {
 
 }  // namespace
 
-SpkResult<StateVector> barycentric_state(const Kernel& kernel, std::int32_t code,
-                                         const TimeScales& instant) {
-  const SpkFile& spk = kernel.spk;
-  std::array<const SpkSegment*, kChainLimit> chain{};
-  std::size_t links = 0;
+namespace {
+
+// The segments that lead from body `code` to the barycentre, first link
+// first; `links` is their number.
+struct SegmentChain {
+  std::array<const SpkSegment*, kChainLimit> links{};
+  std::size_t count = 0;
+};
+
+SpkResult<SegmentChain> segment_chain(const SpkFile& spk, std::int32_t code) {
+  SegmentChain chain;
   for (std::int32_t current = code; current != 0;) {
     const SpkSegment* segment = first_segment_for(spk, current);
     if (segment == nullptr) return std::unexpected<SpkError>(SpkNoSegment{0, current});
-    if (links == kChainLimit)
+    if (chain.count == kChainLimit)
       return std::unexpected<SpkError>(
           SpkMalformed{"segment chain for " + std::to_string(code) + " loops"});
-    chain[links++] = segment;
+    chain.links[chain.count++] = segment;
     current = segment->center;
   }
+  return chain;
+}
+
+}  // namespace
+
+SpkResult<StateVector> barycentric_state(const Kernel& kernel, std::int32_t code,
+                                         const TimeScales& instant) {
+  const SpkFile& spk = kernel.spk;
+  auto chain = segment_chain(spk, code);
+  if (!chain) return std::unexpected(std::move(chain.error()));
 
   StateVector state{};
-  for (std::size_t i = links; i-- > 0;) {
-    auto s = evaluate_segment(spk, *chain[i], instant.jd_whole, instant.tdb_fraction);
+  for (std::size_t i = chain->count; i-- > 0;) {
+    auto s = evaluate_segment(spk, *chain->links[i], instant.jd_whole, instant.tdb_fraction);
     if (!s) return std::unexpected(std::move(s.error()));
     const std::array<double, 6>& v = *s;
     for (int k = 0; k < 3; ++k) {
@@ -108,6 +124,22 @@ SpkResult<StateVector> barycentric_state(const Kernel& kernel, std::int32_t code
     }
   }
   return state;
+}
+
+SpkResult<Vector3> barycentric_position(const Kernel& kernel, std::int32_t code,
+                                        const TimeScales& instant) {
+  const SpkFile& spk = kernel.spk;
+  auto chain = segment_chain(spk, code);
+  if (!chain) return std::unexpected(std::move(chain.error()));
+
+  Vector3 position{};
+  for (std::size_t i = chain->count; i-- > 0;) {
+    auto p = evaluate_segment_position(spk, *chain->links[i], instant.jd_whole,
+                                       instant.tdb_fraction);
+    if (!p) return std::unexpected(std::move(p.error()));
+    for (int k = 0; k < 3; ++k) position[k] += (*p)[k] / kAuKm;
+  }
+  return position;
 }
 
 SpkResult<ObserverState> geocentric_observer(const Kernel& kernel, const TimeScales& instant) {
@@ -124,18 +156,25 @@ SpkResult<AstrometricPosition> astrometric_position(const Kernel& kernel,
                                                     const ObserverState& observer,
                                                     std::int32_t target,
                                                     const TimeScales& instant) {
-  auto s = barycentric_state(kernel, target, instant);
+  auto s = barycentric_position(kernel, target, instant);
   if (!s) return std::unexpected(std::move(s.error()));
-  Vector3 delta = s->position - observer.position;
+  return astrometric_position(kernel, observer, target, instant, *s);
+}
+
+SpkResult<AstrometricPosition> astrometric_position(const Kernel& kernel,
+                                                    const ObserverState& observer,
+                                                    std::int32_t target, const TimeScales& instant,
+                                                    const Vector3& target_now) {
+  Vector3 delta = target_now - observer.position;
   double lt = length(delta) / kSpeedOfLightAuPerDay;
   if (std::fabs(lt) < kLightTimeTolerance) return AstrometricPosition{observer, delta, lt};
 
   for (int evaluation = 1;; ++evaluation) {
-    auto earlier = barycentric_state(kernel, target, earlier_on_tdb(instant, lt));
+    auto earlier = barycentric_position(kernel, target, earlier_on_tdb(instant, lt));
     if (!earlier) return std::unexpected(std::move(earlier.error()));
     if (evaluation == kLightTimeEvaluations)
       return std::unexpected<SpkError>(SpkMalformed{"light-travel time failed to converge"});
-    delta = earlier->position - observer.position;
+    delta = *earlier - observer.position;
     const double next = length(delta) / kSpeedOfLightAuPerDay;
     if (std::fabs(next - lt) < kLightTimeTolerance)
       return AstrometricPosition{observer, delta, next};
@@ -160,15 +199,36 @@ Vector3 deflect_by_body(const Vector3& p, const Vector3& e, double reciprocal_ma
   return {scale * bend[0] / fac2, scale * bend[1] / fac2, scale * bend[2] / fac2};
 }
 
+namespace {
+
+// Jupiter and Saturn themselves when the kernel names them, else their
+// system barycentres.
+std::array<std::int32_t, 3> deflector_codes(const Kernel& kernel) {
+  return {10, kernel_names(kernel.spk, 599) ? 599 : 5, kernel_names(kernel.spk, 699) ? 699 : 6};
+}
+
+}  // namespace
+
 SpkResult<Deflectors> deflectors_at(const Kernel& kernel, const TimeScales& instant) {
-  // Jupiter and Saturn themselves when the kernel names them, else their
-  // system barycentres.
   Deflectors d{};
-  d.codes = {10, kernel_names(kernel.spk, 599) ? 599 : 5, kernel_names(kernel.spk, 699) ? 699 : 6};
+  d.codes = deflector_codes(kernel);
   for (std::size_t i = 0; i < d.codes.size(); ++i) {
-    auto s = barycentric_state(kernel, d.codes[i], instant);
+    auto s = barycentric_position(kernel, d.codes[i], instant);
     if (!s) return std::unexpected(std::move(s.error()));
-    d.positions[i] = s->position;
+    d.positions[i] = *s;
+  }
+  return d;
+}
+
+SpkResult<Deflectors> deflectors_at(const Kernel& kernel, const TimeScales& instant,
+                                    const Vector3& sun_now) {
+  Deflectors d{};
+  d.codes = deflector_codes(kernel);
+  d.positions[0] = sun_now;
+  for (std::size_t i = 1; i < d.codes.size(); ++i) {
+    auto s = barycentric_position(kernel, d.codes[i], instant);
+    if (!s) return std::unexpected(std::move(s.error()));
+    d.positions[i] = *s;
   }
   return d;
 }
@@ -193,12 +253,11 @@ SpkResult<Vector3> apparent_position(const Kernel& kernel, const AstrometricPosi
         dot(phat, deflectors.positions[i] - observer.position) / kSpeedOfLightAuPerDay;
     const double offset = closest_approach_offset(dlt, tlt);
     const double whole_days = std::trunc(offset);
-    const TimeScales closest =
-        time_from_tt(instant.jd_whole - whole_days, instant.tt_fraction - (offset - whole_days));
-    auto at_closest = barycentric_state(kernel, deflectors.codes[i], closest);
+    const TimeScales closest = ephemeris_time_from_tt(instant.jd_whole - whole_days,
+                                                      instant.tt_fraction - (offset - whole_days));
+    auto at_closest = barycentric_position(kernel, deflectors.codes[i], closest);
     if (!at_closest) return std::unexpected(std::move(at_closest.error()));
-    p = p +
-        deflect_by_body(p, observer.position - at_closest->position, kDeflectorReciprocalMasses[i]);
+    p = p + deflect_by_body(p, observer.position - *at_closest, kDeflectorReciprocalMasses[i]);
   }
 
   if (observer.kind == ObserverKind::Surface) {

@@ -62,6 +62,10 @@ struct Deflectors {
 SpkResult<StateVector> barycentric_state(const Kernel& kernel, std::int32_t code,
                                          const TimeScales& instant);
 
+// The position alone of barycentric_state (the same numbers), AU.
+SpkResult<Vector3> barycentric_position(const Kernel& kernel, std::int32_t code,
+                                        const TimeScales& instant);
+
 // The geocentre as an observer: the Earth's (399) barycentric state.
 SpkResult<ObserverState> geocentric_observer(const Kernel& kernel, const TimeScales& instant);
 
@@ -71,6 +75,13 @@ SpkResult<AstrometricPosition> astrometric_position(const Kernel& kernel,
                                                     const ObserverState& observer,
                                                     std::int32_t target, const TimeScales& instant);
 
+// The same, the target's barycentric position at the instant being known
+// already (`target_now`, as barycentric_position gives it).
+SpkResult<AstrometricPosition> astrometric_position(const Kernel& kernel,
+                                                    const ObserverState& observer,
+                                                    std::int32_t target, const TimeScales& instant,
+                                                    const Vector3& target_now);
+
 // The change of the observer-to-target vector `p` due to a deflecting body,
 // `e` being the vector from the deflector to the observer and
 // `reciprocal_mass` the Sun's mass over the deflector's.
@@ -78,6 +89,11 @@ Vector3 deflect_by_body(const Vector3& p, const Vector3& e, double reciprocal_ma
 
 // The deflectors of `kernel` at the instant.
 SpkResult<Deflectors> deflectors_at(const Kernel& kernel, const TimeScales& instant);
+
+// The same, the Sun's barycentric position at the instant being known
+// already.
+SpkResult<Deflectors> deflectors_at(const Kernel& kernel, const TimeScales& instant,
+                                    const Vector3& sun_now);
 
 // The apparent place of an astrometric position (AU, relative to the
 // observer): deflected, then aberrated.

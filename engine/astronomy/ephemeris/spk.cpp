@@ -331,8 +331,40 @@ std::array<double, 6> chebyshev_state(std::span<const double> record, std::int32
   return state;
 }
 
-SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkSegment& segment,
-                                                  double whole, double fraction) {
+std::array<double, 3> chebyshev_position(std::span<const double> record, std::int32_t data_type,
+                                         double tau) {
+  std::array<double, 3> position{};
+  if (record.size() < 3) return position;
+  const std::size_t series = data_type == 3 ? 6 : 3;
+  const std::size_t n = (record.size() - 2) / series;
+  const double* c = record.data() + 2;
+  // The recurrence and sums of chebyshev_state, without the derivatives.
+  double t = 1.0, t_prev = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t k = 0; k < 3; ++k) position[k] += c[k * n + j] * t;
+    const double t_next = j == 0 ? tau : 2.0 * tau * t - t_prev;
+    t_prev = t;
+    t = t_next;
+  }
+  return position;
+}
+
+namespace {
+
+// Room for the record of an evaluation made outside any record scope.
+struct RecordBuffer {
+  std::array<double, kStackRecordWords> stack;
+  std::vector<double> heap;
+};
+
+// The record that holds the TDB Julian day whole + fraction, and tau there.
+struct RecordAt {
+  std::span<const double> words;
+  double tau;
+};
+
+SpkResult<RecordAt> record_at(const SpkFile& spk, const SpkSegment& segment, double whole,
+                              double fraction, RecordBuffer& buffer) {
   if (!has_directory(segment.data_type))
     return std::unexpected<SpkError>(SpkUnsupportedSegmentType{segment.data_type});
 
@@ -385,29 +417,42 @@ SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkS
     words_from_bytes(bytes, spk.little_endian, words);
     return {};
   };
+  const double tau = 2.0 * offset / intlen - 1.0;
   // Within an engine call the record comes from the call's store, read
   // from the file only the first time; otherwise it is read here.
-  std::array<double, kStackRecordWords> stack_words;
-  std::vector<double> heap_words;
-  std::span<const double> record;
   if (RecordStore* store = active_record_store()) {
-    auto stored = store->record(file.id, byte_offset, rsize, read_record, heap_words);
+    auto stored = store->record(file.id, byte_offset, rsize, read_record, buffer.heap);
     if (!stored) return std::unexpected(std::move(stored.error()));
-    record = *stored;
-  } else {
-    std::span<double> words;
-    if (rsize <= kStackRecordWords) {
-      words = std::span(stack_words).first(rsize);
-    } else {
-      heap_words.resize(rsize);
-      words = heap_words;
-    }
-    if (auto ok = read_record(words); !ok) return std::unexpected(std::move(ok.error()));
-    record = words;
+    return RecordAt{*stored, tau};
   }
+  std::span<double> words;
+  if (rsize <= kStackRecordWords) {
+    words = std::span(buffer.stack).first(rsize);
+  } else {
+    buffer.heap.resize(rsize);
+    words = buffer.heap;
+  }
+  if (auto ok = read_record(words); !ok) return std::unexpected(std::move(ok.error()));
+  return RecordAt{words, tau};
+}
 
-  const double tau = 2.0 * offset / intlen - 1.0;
-  return chebyshev_state(record, segment.data_type, tau);
+}  // namespace
+
+SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkSegment& segment,
+                                                  double whole, double fraction) {
+  RecordBuffer buffer;
+  auto record = record_at(spk, segment, whole, fraction, buffer);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return chebyshev_state(record->words, segment.data_type, record->tau);
+}
+
+SpkResult<std::array<double, 3>> evaluate_segment_position(const SpkFile& spk,
+                                                           const SpkSegment& segment, double whole,
+                                                           double fraction) {
+  RecordBuffer buffer;
+  auto record = record_at(spk, segment, whole, fraction, buffer);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return chebyshev_position(record->words, segment.data_type, record->tau);
 }
 
 }  // namespace pv

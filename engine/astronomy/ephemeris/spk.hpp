@@ -123,6 +123,12 @@ SpkResult<SpkFile> open_spk_path(const std::string& path);
 SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkSegment& segment,
                                                   double whole, double fraction);
 
+// The position (km) alone: the same numbers as the first three of
+// evaluate_segment, without computing the velocity.
+SpkResult<std::array<double, 3>> evaluate_segment_position(const SpkFile& spk,
+                                                           const SpkSegment& segment, double whole,
+                                                           double fraction);
+
 // Exactly `length` bytes from byte `offset` of the file.
 SpkResult<std::vector<std::uint8_t>> read_kernel_bytes(const SpkFile& spk, std::uint64_t offset,
                                                        std::uint64_t length);
@@ -143,6 +149,10 @@ void words_from_bytes(std::span<const std::uint8_t> bytes, bool little_endian,
 // divided by RADIUS (type 2) or three velocity series (type 3).
 std::array<double, 6> chebyshev_state(std::span<const double> record, std::int32_t data_type,
                                       double tau);
+
+// The three position series of chebyshev_state alone, summed the same way.
+std::array<double, 3> chebyshev_position(std::span<const double> record, std::int32_t data_type,
+                                         double tau);
 
 // The `Io` error for a failed file operation, carrying the system's text for
 // the errno value `error_number`.

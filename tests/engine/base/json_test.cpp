@@ -121,6 +121,28 @@ TEST(JsonWriter, CommasEscapesFloatsAndNull) {
   EXPECT_EQ(out, R"({"a":1.0,"q":"\"\\\n\u0001/é","nan":null,"none":null,"list":[5,{},1e-7],"t":true})");
 }
 
+TEST(JsonWriter, EveryEscapeAmongPlainRuns) {
+  struct Case {
+    std::string_view text;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"plain text", R"("plain text")"},
+      {"\r\t\b\f", R"("\r\t\b\f")"},
+      {std::string_view("a\0b", 3), R"("a\u0000b")"},
+      {"\x1f\x7f\x20", "\"\\u001f\x7f \""},
+      {"ab\"cd\\ef", R"("ab\"cd\\ef")"},
+      {"\"lead and trail\"", R"("\"lead and trail\"")"},
+      {"\xe2\x98\x89 Sun", "\"\xe2\x98\x89 Sun\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    JsonWriter(out).string(c.text);
+    EXPECT_EQ(out, c.json) << c.json;
+  }
+}
+
 TEST(JsonWriter, ValueRoundTrip) {
   const std::string text = R"({"z":[1,2.5,"s",null,false],"a":{"k":-0.0}})";
   const auto v = read_json(text);
