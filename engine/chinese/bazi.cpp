@@ -159,6 +159,13 @@ Result<std::vector<std::pair<Moment, const SolarTerm*>>> calendar_terms_with_ins
   return paired;
 }
 
+Result<std::optional<bool>> sex_of_option(const std::optional<std::string>& sex) {
+  if (!sex || sex->empty()) return std::optional<bool>{};
+  if (*sex == "male") return std::optional<bool>{true};
+  if (*sex == "female") return std::optional<bool>{false};
+  return invalid_input("sex must be \"male\" or \"female\"");
+}
+
 Result<BaziChart> compute_bazi(const ChineseCalendar& calendar, Moment moment, double longitude,
                                double utc_offset_minutes, const BaziOptions& options) {
   ZiHour rule;
@@ -169,16 +176,9 @@ Result<BaziChart> compute_bazi(const ChineseCalendar& calendar, Moment moment, d
   } else {
     return invalid_input("zi_hour must be \"next_day\" or \"split\"");
   }
-  std::optional<bool> male;
-  if (options.sex && !options.sex->empty()) {
-    if (*options.sex == "male") {
-      male = true;
-    } else if (*options.sex == "female") {
-      male = false;
-    } else {
-      return invalid_input("sex must be \"male\" or \"female\"");
-    }
-  }
+  const auto sex = sex_of_option(options.sex);
+  if (!sex) return std::unexpected(sex.error());
+  const std::optional<bool> male = *sex;
 
   const auto terms = calendar_terms_with_instants(calendar.solar_terms);
   if (!terms) return std::unexpected(terms.error());

@@ -91,6 +91,10 @@ struct BaziChart {
 // A lunar date completed with its year's stem, branch and animal.
 LunarDate lunar_date_of(std::int32_t year, std::uint8_t month, bool leap, std::uint8_t day);
 
+// The sex option, compared exactly: absent or "" is none, "male" true,
+// "female" false; anything else fails with "sex must be "male" or "female"".
+Result<std::optional<bool>> sex_of_option(const std::optional<std::string>& sex);
+
 // Each solar term paired with the instant of its `utc` text, in list order;
 // the first text that does not read fails with "invalid UTC date-time: {}".
 Result<std::vector<std::pair<Moment, const SolarTerm*>>> calendar_terms_with_instants(

@@ -12,13 +12,6 @@ constexpr std::uint8_t at(std::int64_t position) {
   return static_cast<std::uint8_t>(floor_mod(position, 12));
 }
 
-LunarDate complete_lunar_date(std::int32_t year, std::uint8_t month, bool leap,
-                              std::uint8_t day) {
-  const std::uint8_t c = year_cycle(year);
-  return LunarDate{year, month, leap, day, stem_names[c % 10], branch_names[c % 12],
-                   animal_names[c % 12]};
-}
-
 // The palace (index in palace order) of each childhood year before the first
 // decade, by nominal age 1 to 6.
 constexpr std::array<std::uint8_t, 6> kChildhoodPalaces{0, 4, 5, 2, 10, 8};
@@ -92,7 +85,7 @@ Result<Horoscope> horoscope_of(const Birth& birth, const std::array<Palace, 12>&
 
   if (lunar) {
     h.date = *options.date;
-    h.lunar_date = complete_lunar_date(lunar->year, lunar->month, lunar->leap, lunar->day);
+    h.lunar_date = lunar_date_of(lunar->year, lunar->month, lunar->leap, lunar->day);
     // From its 16th day a leap month counts as the next month here, whatever
     // the placement rule of the birth.
     const std::int64_t m =
@@ -120,16 +113,9 @@ Result<ZiWeiChart> compute_zi_wei(const ChineseCalendar& calendar, Moment moment
   } else if (!options.leap_month.empty() && options.leap_month != "split") {
     return invalid_input("leap_month must be \"split\" or \"same\"");
   }
-  std::optional<bool> male;
-  if (options.sex && !options.sex->empty()) {
-    if (*options.sex == "male") {
-      male = true;
-    } else if (*options.sex == "female") {
-      male = false;
-    } else {
-      return invalid_input("sex must be \"male\" or \"female\"");
-    }
-  }
+  const auto sex = sex_of_option(options.sex);
+  if (!sex) return std::unexpected(sex.error());
+  const std::optional<bool> male = *sex;
 
   BaziOptions bazi_options{};
   bazi_options.zi_hour = options.zi_hour;

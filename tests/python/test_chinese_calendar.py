@@ -55,11 +55,14 @@ def test_leap_month_in_the_chart(engine):
     # starts from the lichun before.
     ("2024-02-04T08:27:07.600000Z", "gui"), ("2024-02-04T08:27:08Z", "jia"),
     ("2024-02-04T08:27:08.400000Z", "jia"), ("2024-03-05T02:22:46Z", "jia"),
-    ("2024-02-09T16:00:00Z", "jia"), ("2024-02-10T15:59:59.999999Z", "jia")])
-def test_bazi_takes_the_calendar_of_the_same_moment(engine, moment, year_stem):
+    ("2024-02-09T16:00:00Z", "jia"), ("2024-02-10T15:59:59.999999Z", "jia"),
+    # China midnight opening leap month 4 of 2020, and the last second before month 5.
+    ("2020-05-22T16:00:00Z", "geng"), ("2020-06-20T15:59:59Z", "geng")])
+def test_bazi_and_zi_wei_take_the_calendar_of_the_same_moment(engine, moment, year_stem):
     calendar = engine.chart(moment, *BEIJING, chinese_calendar=True)["chinese_calendar"]
     chart = pe.bazi(calendar, moment, BEIJING[1], 480.0)
     assert chart["year"]["stem"] == year_stem
+    assert pe.zi_wei(calendar, moment, BEIJING[1], 480.0)["lunar_date"] == chart["lunar_date"]
 
 
 def test_horary_carries_the_calendar_before_its_judgement(engine):
