@@ -3,11 +3,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/base/saturating.hpp"
 #include "engine/chinese/lunar_dates.hpp"
 #include "engine/chinese/solvers.hpp"
 
@@ -66,31 +66,16 @@ Step<T> step_of(Result<T> r) {
   return std::move(*r);
 }
 
-std::int64_t saturating_floor(double x) {
-  if (std::isnan(x)) return 0;
-  if (x <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  if (x >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(std::floor(x));
-}
-
 
 // The written instant of a term: the UT Julian day rounded to the whole
 // second (halves away from zero, NaN as 0), saturating in 64 bits.
 Moment term_moment(double t) {
-  const double seconds = std::round((t - 2440587.5) * 86400.0);
-  const std::int64_t s = std::isnan(seconds) ? 0 : saturating_floor(seconds);
-  std::int64_t micros;
-  if (__builtin_mul_overflow(s, std::int64_t{1'000'000}, &micros))
-    return s < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-  return micros;
+  return saturating_mul(saturating_integer(std::round((t - 2440587.5) * 86400.0)), 1'000'000);
 }
 
 CivilDateTime civil_of_day(std::int64_t day_number) {
-  std::int64_t micros;
-  if (__builtin_mul_overflow(day_number - kUnixEpochDayNumber, kMicrosPerDay, &micros))
-    micros = day_number < kUnixEpochDayNumber ? std::numeric_limits<std::int64_t>::min()
-                                              : std::numeric_limits<std::int64_t>::max();
-  return civil_from_moment(micros);
+  return civil_from_moment(
+      saturating_mul(saturating_sub(day_number, kUnixEpochDayNumber), kMicrosPerDay));
 }
 
 std::string date_text(std::int64_t day_number) {
@@ -254,7 +239,8 @@ Step<ChineseCalendar> calendar_of(const KernelSet& kernels, Moment moment) {
 }  // namespace
 
 std::int64_t china_day_number(double jd) {
-  return saturating_floor(jd + 0.5 + (jd >= kStandardTimeFrom ? kStandardOffset : kLocalMeanOffset));
+  const double offset = jd >= kStandardTimeFrom ? kStandardOffset : kLocalMeanOffset;
+  return saturating_integer(std::floor(jd + 0.5 + offset));
 }
 
 Result<std::optional<ChineseCalendar>> compute_chinese_calendar(const KernelSet& kernels,

@@ -42,8 +42,8 @@ const std::vector<LunarYearRow>& lunar_year_rows() {
     v.reserve(kYearCount);
     for (std::size_t k = 0; k < kYearCount; ++k) {
       const unsigned char* p = data::lunar_years + k * kRowBytes;
-      v.push_back(LunarYearRow{little_endian(p, 4), static_cast<std::uint16_t>(little_endian(p + 4, 2)),
-                               p[6]});
+      v.push_back(LunarYearRow{little_endian(p, 4),
+                               static_cast<std::uint16_t>(little_endian(p + 4, 2)), p[6]});
     }
     return v;
   }());
@@ -68,7 +68,9 @@ std::optional<LunarDay> lunar_date_of_day(std::int64_t day_number) {
   // The last row whose new year is at or before the day.
   const auto after = std::upper_bound(
       rows.begin(), rows.end(), day_number,
-      [](std::int64_t d, const LunarYearRow& r) { return d < static_cast<std::int64_t>(r.new_year_day); });
+      [](std::int64_t d, const LunarYearRow& r) {
+        return d < static_cast<std::int64_t>(r.new_year_day);
+      });
   if (after == rows.begin()) return std::nullopt;
   const LunarYearRow& row = *(after - 1);
   const int months = row.leap_position ? 13 : 12;

@@ -63,8 +63,9 @@ Result<Frame> frame_at(const KernelSet& kernels, double jd) {
     return std::unexpected<EngineErrorKind>(OutOfRange{jd, kernel_coverage(kernels)});
   Frame f{kernel, time_from_ut(jd), {}, {}, {}};
   const Nutation n = nutation_iau2000(f.instant.jd_whole + f.instant.tt_fraction, 77, false);
-  f.orientation = earth_orientation(f.instant, (n.dpsi + kIau2000bDpsiOffset) * kTenthMicroarcsecond,
-                                    (n.deps + kIau2000bDepsOffset) * kTenthMicroarcsecond);
+  f.orientation =
+      earth_orientation(f.instant, (n.dpsi + kIau2000bDpsiOffset) * kTenthMicroarcsecond,
+                        (n.deps + kIau2000bDepsOffset) * kTenthMicroarcsecond);
   auto earth = barycentric_state(*kernel, kEarthCode, f.instant);
   if (!earth) return kernel_fault(std::move(earth.error()));
   f.earth.kind = ObserverKind::Geocentre;
