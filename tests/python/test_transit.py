@@ -1,5 +1,6 @@
 """Engine.transit: parameters, conversion order, the result and its errors."""
 import pathlib
+import threading
 
 import pytest
 
@@ -132,3 +133,20 @@ def test_conversion_order(engine):
 def test_outside_the_kernel(engine):
     with pytest.raises(pe.EphemerisRangeError, match="outside the loaded ephemeris coverage"):
         engine.transit([], "1950-01-01T00:00:00Z", *LONDON)
+
+
+def test_threads_share_one_engine(engine, natal):
+    moments = [f"2024-0{m}-15T06:00:00Z" for m in range(1, 9)]
+    expected = [engine.transit(natal, m, *LONDON) for m in moments]
+    results = [None] * len(moments)
+
+    def run(i):
+        for _ in range(3):
+            results[i] = engine.transit(natal, moments[i], *LONDON)
+
+    threads = [threading.Thread(target=run, args=(i,)) for i in range(len(moments))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert results == expected
