@@ -79,7 +79,6 @@ Result<ElectionSearchResult> search_elections(const KernelSet& kernels,
   };
 
   StepSky step;
-  step.points.reserve(18);
   const std::int64_t step_micros = static_cast<std::int64_t>(c.step_minutes) * 60'000'000;
   for (Moment h = start; h <= end; h += step_micros) {
     if (c.local_hours &&
