@@ -1,6 +1,6 @@
 // A Chinese calendar from the fuzzer's bytes as JSON text, in either of its
 // forms: a calendar that reads writes back to one that reads equal, and
-// casts a Ba Zi chart (or refuses it with an invalid-input error).
+// casts a Ba Zi and a Zi Wei chart (or refuses them with invalid input).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "engine/base/time.hpp"
 #include "engine/chinese/bazi.hpp"
 #include "engine/chinese/calendar_records.hpp"
+#include "engine/chinese/zi_wei.hpp"
 #include "fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string out;
     pv::JsonWriter w(out);
     pv::bazi_chart_to_json(w, *chart);
+  }
+
+  pv::ZiWeiOptions zi_wei_options;
+  zi_wei_options.year = 2030;
+  zi_wei_options.leap_month = "same";
+  zi_wei_options.sex = "male";
+  zi_wei_options.date = "2024-09-10";
+  const auto zi_wei = pv::compute_zi_wei(*calendar, *birth, 116.4, 480.0, zi_wei_options);
+  if (zi_wei) {
+    std::string out;
+    pv::JsonWriter w(out);
+    pv::zi_wei_chart_to_json(w, *zi_wei);
   }
   return 0;
 }
