@@ -14,10 +14,17 @@ read -r -a modes <<< "${modes[*]}"
 
 # A build of the engine tests and of the module itself (not a wheel): the
 # suite imports the module from the build folder.
-build() {  # $1 folder, $2 sanitizers
-  "$cmake" -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPV_SANITIZE="$2" \
-        -DPV_BUILD_TESTS=ON -DPV_BUILD_MODULE=ON -DPython3_EXECUTABLE="$PY312"
-  "$cmake" --build "$1" -j "$jobs"
+build() {  # $1 folder, $2 sanitizers, then the targets (default: all)
+  local folder=$1 sanitizers=$2
+  shift 2
+  "$cmake" -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DPV_SANITIZE="$sanitizers" -DPV_BUILD_TESTS=ON -DPV_BUILD_MODULE=ON \
+        -DPython3_EXECUTABLE="$PY312"
+  if [ $# -gt 0 ]; then
+    "$cmake" --build "$folder" -j "$jobs" --target "$@"
+  else
+    "$cmake" --build "$folder" -j "$jobs"
+  fi
 }
 
 venv=build/venv-sanitize
@@ -49,7 +56,7 @@ for mode in "${modes[@]}"; do
       ;;
     thread)
       echo "== threaded tests under TSan"
-      build build/tsan thread
+      build build/tsan thread engine_tests pellinorvane_engine
       export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
       build/tsan/engine_tests --gtest_filter='*Thread*:*Concurrent*'
       pytest_with build/tsan libtsan.so -k thread .
