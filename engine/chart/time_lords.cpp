@@ -32,15 +32,18 @@ constexpr double kFirdariaCycleYears = 75.0;
 
 // The moment `years` after birth: whole days as whole microseconds plus the
 // fractional day rounded to the microsecond (ties to even). Held at the ends
-// of the moment range instead of wrapping.
+// of the moment range instead of wrapping. The sum is formed in 128 bits:
+// the offset alone can leave the signed range while birth + offset does not
+// (a birth before 1970 and a date near the end of the range).
 Moment after_years(Moment birth, double years) {
   const double days = years * kTimeLordYearDays;
   const double whole = std::trunc(days);
   const std::int64_t fraction = saturating_integer(
       std::nearbyint((days - whole) * static_cast<double>(kMicrosPerDay)));
-  const std::int64_t offset =
-      saturating_add(saturating_mul(saturating_integer(whole), kMicrosPerDay), fraction);
-  return saturating_add(birth, offset);
+  const __int128 out = static_cast<__int128>(birth) +
+                       static_cast<__int128>(saturating_integer(whole)) * kMicrosPerDay +
+                       fraction;
+  return static_cast<Moment>(std::clamp<__int128>(out, kInt64Min, kInt64Max));
 }
 
 // Years from birth to a moment no earlier than birth.

@@ -321,3 +321,7 @@ def test_a_kernel_cut_short_after_loading(tmp_path):
         hours = chart["planetary_hours"]
         assert (hours["sunrise"], hours["sunset"], hours["hour_type"], hours["hour_number"]) == (
             "2024-03-10T06:00:00+00:00", "2024-03-10T18:00:00+00:00", "Night", 12)
+        # A kernel fault met by the Chinese calendar fails the chart.
+        with pytest.raises(pe.EngineError) as info:
+            engine.chart("2024-03-10T03:00:00Z", *LONDON, chinese_calendar=True)
+        assert str(info.value) == "SPK I/O error: unexpected end of file"

@@ -87,6 +87,15 @@ def test_synastry_planet_list_forms():
     assert pe.synastry([], []) == {"cross_aspects": []}
 
 
+@pytest.mark.parametrize("longitude", ["nan", " +NaN ", "inf", "-Infinity", "1e400"])
+def test_synastry_non_finite_longitudes_aspect_nothing(longitude):
+    # The lenient reader takes these texts; a NaN deviation never matches an orb.
+    odd = {"name": "Odd", "ecliptic_longitude": longitude}
+    result = pe.synastry([odd, {"name": "Sun", "ecliptic_longitude": 0.0}],
+                         [odd, {"name": "Moon", "ecliptic_longitude": 1.0}])
+    assert [(x["body1"], x["body2"]) for x in result["cross_aspects"]] == [("Moon", "Sun")]
+
+
 @pytest.mark.parametrize("a, b, message", [
     ({"name": "Sun"}, [], "planets must be a list"),
     (None, [], "planets must be a list"),
@@ -419,6 +428,21 @@ def test_time_lords_spans_and_moments():
     assert [f["lord"] for f in late["firdaria"]] == ["North Node", "South Node", "Sun"]
     assert late["firdaria"][0]["sub_periods"] == [] == late["firdaria"][1]["sub_periods"]
     assert len(late["firdaria"][2]["sub_periods"]) == 7
+
+
+def test_time_lords_stop_at_the_last_moment():
+    # Year 0 to the last moment a date can name (294247-01-10T04:00:54.775807Z)
+    # is 294247.275 years: the age-294247 year ends past it, so its end and
+    # the last periods' ends are held at that moment instead of wrapping round.
+    last = "294247-01-10T04:00:54.775807+00:00"
+    result = pe.time_lords("0000-01-01T00:00:00Z", 0.0, 0.0, "294247-01-01T00:00:00Z",
+                           "294247-01-01T00:00:00Z")
+    year, = result["profections"]
+    assert (year["age"], year["sign"], year["end"]) == (294247, "Scorpio", last)
+    assert year["start"] == "294246-10-01T16:20:32.352304+00:00"
+    assert result["firdaria"][-1]["end"] == last
+    dates = [d for p in result["firdaria"] for s in p["sub_periods"] for d in (s["start"], s["end"])]
+    assert dates and not any(d.startswith("-") for d in dates)
 
 
 @pytest.mark.parametrize("ascendant, first, second", [

@@ -292,3 +292,21 @@ def test_a_birth_at_a_term_instant_of_the_engine_calendar(engine, moment):
             chart = pe.zi_wei(at_term["chinese_calendar"], term["utc"], *BEIJING,
                               solar_time=solar_time, sex="female", year=2030)
             assert chart["life_palace"] in BRANCHES
+
+
+def test_calendar_lists_out_of_order_and_odd_leap_months():
+    # Terms are searched by the list rules whatever their order, and the
+    # placement reads only the birth's lunar date and hour.
+    reversed_lists = copy.deepcopy(CALENDAR)
+    reversed_lists["solar_terms"].reverse()
+    later = {"year": 2000, "month": 8, "leap": False, "start": "2000-08-29", "days": 30}
+    earlier = {"year": 2000, "month": 6, "leap": False, "start": "2000-07-02", "days": 29}
+    reversed_lists["lunar_months"] = [later, CALENDAR["lunar_months"][0], earlier]
+    assert cast(reversed_lists)["palaces"] == cast()["palaces"]
+    # A leap flag the real calendar never has is taken as given: from day 16
+    # the month places as the next one.
+    leap = copy.deepcopy(CALENDAR)
+    leap["lunar_months"][0]["leap"] = True
+    chart = cast(leap)
+    assert chart["lunar_date"]["leap"] is True
+    assert (chart["month"], cast(leap, leap_month="same")["month"]) == (8, 7)

@@ -144,6 +144,18 @@ TEST(TdbMinusTt, FollowsTheFullSeries) {
   }
 }
 
+TEST(EphemerisTimeFromTt, TtAndTdbOfTimeFromTtWithoutUt1) {
+  for (double whole : {2415020.0, 2451545.0, 2460000.0, 2488070.0})
+    for (double fraction : {-0.75, -0.003, 0.0, 0.1234567, 0.5}) {
+      const TimeScales full = time_from_tt(whole, fraction);
+      const TimeScales lookup = ephemeris_time_from_tt(whole, fraction);
+      EXPECT_EQ(lookup.jd_whole, full.jd_whole);
+      EXPECT_EQ(lookup.tt_fraction, full.tt_fraction);
+      EXPECT_EQ(lookup.tdb_fraction, full.tdb_fraction);
+      EXPECT_TRUE(std::isnan(lookup.ut1_fraction));
+    }
+}
+
 TEST(TimeFromUt, J2000) {
   const TimeScales ts = time_from_ut(2451545.0);
   EXPECT_EQ(ts.jd_whole, 2451545.0);

@@ -145,5 +145,23 @@ TEST(TimeLords, DatesHeldAtTheEndOfTheMomentRange) {
   EXPECT_EQ(t.firdaria[0].end, format_iso8601(kLast));
 }
 
+TEST(TimeLords, AnEarlyBirthReachesTheEndOfTheRangeExactly) {
+  // From 0000-01-01 to the last representable moment is 294247.275 years.
+  // Birth + 294247 years, in exact integer arithmetic, falls 100 d 11 h 40 min
+  // 22.423503 s before that last moment; birth + 294248 years lies beyond it.
+  constexpr Moment year_zero = -62'167'219'200'000'000;
+  constexpr Moment last = std::numeric_limits<Moment>::max();
+  const TimeLords t = compute_time_lords(year_zero, 0.0, 0.0, last, last);
+  ASSERT_EQ(t.profections.size(), 1u);
+  EXPECT_EQ(t.profections[0].age, 294247u);
+  EXPECT_EQ(t.profections[0].sign, "Scorpio");  // 294247 mod 12 = 7
+  EXPECT_EQ(t.profections[0].start, "294246-10-01T16:20:32.352304+00:00");
+  EXPECT_EQ(t.profections[0].end, "294247-01-10T04:00:54.775807+00:00");
+  ASSERT_FALSE(t.firdaria.empty());
+  EXPECT_EQ(t.firdaria.back().end, "294247-01-10T04:00:54.775807+00:00");
+  for (const FirdariaPeriod& p : t.firdaria)
+    for (const FirdariaSubPeriod& s : p.sub_periods) EXPECT_NE(s.end.front(), '-') << s.end;
+}
+
 }  // namespace
 }  // namespace pv

@@ -333,6 +333,75 @@ TEST(ComputeZiWei, HoroscopeOfAYear) {
   }
 }
 
+// The August 2000 calendar with its month renumbered: a geng year's month 1
+// at the wu hour puts the life palace at shen with a water bureau (2), month 5
+// at zi with a fire bureau (6).
+ChineseCalendar renumbered(std::uint8_t month) {
+  ChineseCalendar c = august_2000();
+  c.lunar_months[0].month = month;
+  return c;
+}
+
+TEST(ComputeZiWei, ChildhoodYearsBeforeTheFirstDecade) {
+  struct Case {
+    const char* what;
+    std::uint8_t month;
+    std::int32_t year;
+    std::uint8_t decade_branch;
+    bool childhood;
+  };
+  const Case cases[] = {
+      {"bureau 2, age 1: childhood in the life palace", 1, 2000, 8, true},
+      {"bureau 2, age 2: the life palace's decade", 1, 2001, 8, false},
+      {"bureau 6, age 1: life", 5, 2000, 0, true},
+      {"bureau 6, age 2: wealth", 5, 2001, 8, true},
+      {"bureau 6, age 3: health", 5, 2002, 7, true},
+      {"bureau 6, age 4: spouse", 5, 2003, 10, true},
+      {"bureau 6, age 5: fortune", 5, 2004, 2, true},
+      {"bureau 6, age 6: the first decade", 5, 2005, 0, false},
+  };
+  for (const Case& c : cases) {
+    const auto chart =
+        cast(renumbered(c.month), kAugust2000Birth, horoscope_options(c.year, {}));
+    ASSERT_TRUE(chart.has_value()) << c.what;
+    EXPECT_EQ(chart->bureau.number, c.month == 1 ? 2 : 6) << c.what;
+    ASSERT_TRUE(chart->horoscope->decade) << c.what;
+    EXPECT_EQ(chart->horoscope->decade->branch, c.decade_branch) << c.what;
+    EXPECT_EQ(chart->horoscope->childhood, c.childhood) << c.what;
+  }
+  // A decade from the first year of the age: bureau 2 opens the life palace
+  // at 2 to 11.
+  const auto chart = cast(renumbered(1), kAugust2000Birth, civil("male"));
+  EXPECT_EQ(chart->palaces[0].decade->start, 2);
+  EXPECT_EQ(chart->palaces[0].decade->end, 11);
+}
+
+TEST(ComputeZiWei, DecadeDirectionBySexAndYear) {
+  // Geng is a yang stem: a male goes forward (the second decade at life + 1),
+  // a female backward (at life - 1).
+  const auto male = cast(august_2000(), kAugust2000Birth, civil("male"));
+  const auto female = cast(august_2000(), kAugust2000Birth, civil("female"));
+  ASSERT_TRUE(male.has_value() && female.has_value());
+  EXPECT_EQ(male->decade_forward, true);
+  EXPECT_EQ(female->decade_forward, false);
+  const auto second_decade = [](const ZiWeiChart& c) {
+    for (const Palace& p : c.palaces)
+      if (p.decade->start == 15) return p.branch;
+    return std::uint8_t{255};
+  };
+  EXPECT_EQ(second_decade(*male), 3);
+  EXPECT_EQ(second_decade(*female), 1);
+  // The life-stage and boshi rings turn with the direction, both from shen
+  // (earth bureau; lu_cun of geng): at chou the sixth of each forward (as
+  // iztro-py lays them for a male), the eighth backward (as it lays them for a
+  // female); suiqian does not turn.
+  EXPECT_EQ(male->palaces[1].gods.life_stage, "decline");
+  EXPECT_EQ(female->palaces[1].gods.life_stage, "death");
+  EXPECT_EQ(male->palaces[1].gods.boshi, "zou_shu");
+  EXPECT_EQ(female->palaces[1].gods.boshi, "xi_shen");
+  EXPECT_EQ(male->palaces[1].gods.suiqian, female->palaces[1].gods.suiqian);
+}
+
 TEST(ComputeZiWei, HoroscopeDatesAtTheEndsOfTheLunarTable) {
   const auto last = cast(august_2000(), kAugust2000Birth, horoscope_options({}, "2101-01-28"));
   ASSERT_TRUE(last.has_value());

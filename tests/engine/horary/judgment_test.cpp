@@ -269,6 +269,17 @@ TEST(HoraryJudgment, MoonPerfectionWithTheQuesited) {
   EXPECT_EQ(j.moon_perfection->aspect, "Opposition");
   EXPECT_EQ(j.moon_perfection->degrees, 5.0);
   EXPECT_EQ(j.moon_perfection->days, 0.39);
+
+  // At equal absolute speeds the Moon applies: she at 10 Aries retrograde
+  // (-0.5/day) and Venus at 8 Aries (0.5/day) close 2 degrees at 1.0 a day.
+  const HoraryJudgment tie = judge({point("Moon", 10.0, -0.5), point("Mars", 100.0, 0.7),
+                                    point("Venus", 8.0, 0.5)},
+                                   "Aries", 7);
+  ASSERT_TRUE(tie.moon_perfection.has_value());
+  EXPECT_EQ(tie.moon_perfection->applying, "Moon");
+  EXPECT_EQ(tie.moon_perfection->to, "Venus");
+  EXPECT_EQ(tie.moon_perfection->aspect, "Conjunction");
+  EXPECT_EQ(tie.moon_perfection->days, 2.0);
 }
 
 }  // namespace

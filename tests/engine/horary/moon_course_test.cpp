@@ -124,6 +124,19 @@ TEST(MoonCourse, ApplyingAndSeparatingRules) {
   }
 }
 
+TEST(MoonCourse, FirstPointOfASign) {
+  // At 0 Taurus the whole sign lies ahead and nothing lies behind: 30
+  // degrees at 13/24 a degree an hour. The Sun's points (25, 85, 325, 115,
+  // 295, 145, 265, 205) are all outside Taurus.
+  const MoonStatus s = course_of(30.0, 13.0, {point("Sun", 25.0, 1.0)});
+  EXPECT_EQ(s.degrees_to_next_sign, 30.0);
+  EXPECT_EQ(s.hours_to_next_sign, 55.4);
+  EXPECT_EQ(s.next_sign, "Gemini");
+  EXPECT_TRUE(s.separating_aspects.empty());
+  EXPECT_FALSE(s.last_aspect.has_value());
+  EXPECT_TRUE(s.void_of_course);
+}
+
 TEST(MoonCourse, LastMinutesOfASign) {
   // 29.999 shows as 0 Taurus on the Moon point (the minute carries), while
   // the course still counts from Aries: the target sign is the point's.

@@ -79,6 +79,33 @@ TEST(BarycentricState, VelocityIsKmPerSecondTimesSecondsPerDayOverTheAu) {
   EXPECT_EQ(s->velocity[2], 0.0075081282557319185);
 }
 
+// The position-only paths give the very numbers of the full state: every
+// body of the excerpt at instants through 2000-2030, and the light-time
+// iteration started from a known position.
+TEST(BarycentricPosition, IsThePositionOfTheStateBitForBit) {
+  const Kernel kernel = testing::excerpt_kernel();
+  const ObserverState earth = *geocentric_observer(kernel, time_from_ut(2451545.0));
+  for (double day = 0.0; day < 10950.0; day += 37.3) {
+    const TimeScales ts = time_from_ut(2451545.0 + day + 0.123456);
+    for (std::int32_t code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 199, 299, 301, 399}) {
+      const auto state = barycentric_state(kernel, code, ts);
+      const auto position = barycentric_position(kernel, code, ts);
+      ASSERT_TRUE(state && position) << code << " " << day;
+      EXPECT_EQ(*position, state->position) << code << " " << day;
+      const auto from_scratch = astrometric_position(kernel, earth, code, ts);
+      const auto from_known = astrometric_position(kernel, earth, code, ts, *position);
+      ASSERT_TRUE(from_scratch && from_known);
+      EXPECT_EQ(from_known->position, from_scratch->position);
+      EXPECT_EQ(from_known->light_time, from_scratch->light_time);
+    }
+    const auto deflectors = deflectors_at(kernel, ts);
+    const auto with_sun = deflectors_at(kernel, ts, *barycentric_position(kernel, 10, ts));
+    ASSERT_TRUE(deflectors && with_sun);
+    EXPECT_EQ(with_sun->codes, deflectors->codes);
+    EXPECT_EQ(with_sun->positions, deflectors->positions);
+  }
+}
+
 TEST(BarycentricState, TheBarycentreIsTheZeroState) {
   const Kernel kernel = testing::excerpt_kernel();
   const auto s = barycentric_state(kernel, 0, time_from_ut(2451545.0));

@@ -497,6 +497,22 @@ TEST(ChebyshevState, MatchesClosedForms) {
   }
 }
 
+TEST(EvaluateSegmentPosition, IsThePositionOfTheStateBitForBit) {
+  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  ASSERT_TRUE(spk);
+  for (const SpkSegment& segment : spk->segments)
+    for (double fraction = -0.5; fraction <= 1.0; fraction += 0.0625) {
+      const auto state = evaluate_segment(*spk, segment, 2451545.0, fraction);
+      const auto position = evaluate_segment_position(*spk, segment, 2451545.0, fraction);
+      ASSERT_EQ(state.has_value(), position.has_value()) << fraction;
+      if (!state) {
+        EXPECT_EQ(error_text(position.error()), error_text(state.error()));
+        continue;
+      }
+      EXPECT_EQ(*position, (std::array{(*state)[0], (*state)[1], (*state)[2]})) << fraction;
+    }
+}
+
 TEST(EvaluateSegment, ManyThreadsOnOneFileAgreeWithOne) {
   auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
