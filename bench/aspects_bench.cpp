@@ -22,7 +22,9 @@ std::vector<PointLongitude> chart_points() {
 
 void BM_ChartAspects(benchmark::State& state, const char* method) {
   const std::vector<PointLongitude> points = chart_points();
-  const JsonValue user{JsonObject{{{"method", JsonValue{std::string(method)}}}}};
+  JsonObject given;
+  given.members.push_back({"method", JsonValue{std::string(method)}});
+  const JsonValue user{std::move(given)};
   const OrbSettings settings = *merge_orb_settings(&user);
   std::size_t found = 0;
   for (auto _ : state) {

@@ -245,12 +245,14 @@ void raise_text(PyObject* type, const std::string& message) {
 PyObject* ProcessObject::get(Create create) {
   if (PyObject* ready = value_.load(std::memory_order_acquire)) return ready;
   // Wait for the lock without the interpreter lock, so that a creator that
-  // lets other Python threads run meanwhile cannot deadlock against us.
-  if (!lock_.try_lock()) {
-    Py_BEGIN_ALLOW_THREADS lock_.lock();
-    Py_END_ALLOW_THREADS
+  // lets other Python threads run meanwhile cannot deadlock against us. The
+  // guard already owns the lock when the interpreter lock is retaken, so a
+  // thread ended there by the interpreter's shutdown still releases it.
+  std::unique_lock guard(lock_, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    GilRelease released;
+    guard.lock();
   }
-  std::lock_guard guard(lock_, std::adopt_lock);
   PyObject* object = value_.load(std::memory_order_acquire);
   if (!object) {
     object = create();

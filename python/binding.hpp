@@ -4,11 +4,11 @@
 #pragma once
 
 #include <Python.h>
-#include <cxxabi.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <limits>
 #include <mutex>
@@ -111,18 +111,19 @@ inline PyCFunction fast_method(FastWithKeywords f) {
 // the interpreter. The one unwinding let through is the thread's own exit:
 // at interpreter shutdown a thread that retakes the interpreter lock is
 // ended by pthread_exit, whose forced unwind must reach the thread's start;
-// swallowing it, or a noexcept frame in its way, aborts the process.
+// swallowing it, or a noexcept frame in its way, aborts the process. That
+// unwind is foreign to C++ (no exception object, so current_exception() is
+// empty); it is recognised that way rather than caught by reference.
 template <class Body>
 PyObject* guarded(Body&& body) {
   try {
     return body();
-  } catch (const abi::__forced_unwind&) {
-    throw;
   } catch (const std::bad_alloc&) {
     return PyErr_NoMemory();
   } catch (const std::exception& e) {
     raise_internal_fault(e.what());
   } catch (...) {
+    if (!std::current_exception()) throw;
     raise_internal_fault("unknown internal fault");
   }
   return nullptr;

@@ -7,6 +7,16 @@
 
 namespace pvpy {
 
+// Drops one strong reference, unless no thread state is attached. At
+// interpreter shutdown a daemon thread whose Python call (json.loads, say)
+// tries to retake the interpreter lock is ended by pthread_exit, and its
+// forced unwind runs the destructors of every frame in its way with no
+// thread state (so no thread-state dict); the reference is then left to the
+// exiting process instead of being released without the lock.
+inline void drop_reference(PyObject* p) {
+  if (p != nullptr && PyThreadState_GetDict() != nullptr) Py_DECREF(p);
+}
+
 // Owns one strong reference; releases it when it goes out of scope.
 class Ref {
  public:
@@ -21,19 +31,12 @@ class Ref {
   Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   Ref& operator=(Ref&& other) noexcept {
     if (this != &other) {
-      Py_XDECREF(p_);
+      drop_reference(p_);
       p_ = std::exchange(other.p_, nullptr);
     }
     return *this;
   }
-  // At interpreter shutdown a daemon thread whose Python call (json.loads,
-  // say) tries to retake the interpreter lock is ended by pthread_exit, and
-  // its forced unwind runs this with no thread state attached (so no
-  // thread-state dict); the reference is then left to the exiting process
-  // instead of being released without the lock.
-  ~Ref() {
-    if (p_ != nullptr && PyThreadState_GetDict() != nullptr) Py_DECREF(p_);
-  }
+  ~Ref() { drop_reference(p_); }
 
   PyObject* get() const { return p_; }
   PyObject* release() { return std::exchange(p_, nullptr); }
@@ -48,8 +51,7 @@ class Ref {
 // after the interpreter has begun to shut down ends a daemon thread there
 // with pthread_exit; the destructor is not noexcept so that the thread's
 // forced unwind passes through it. Frames between here and the C entry
-// must therefore hold no Python reference either: their destructors run
-// during that unwind without the interpreter lock.
+// hold only Refs, which that unwind leaves alone (see drop_reference).
 class GilRelease {
  public:
   GilRelease() : state_(PyEval_SaveThread()) {}

@@ -24,6 +24,15 @@ using JsonArray = std::vector<JsonValue>;
 struct JsonObject {
   std::vector<JsonMember> members;
 
+  // Declared here and defaulted below, once JsonMember is complete: the
+  // vector's members may only be instantiated for a complete element type.
+  JsonObject() = default;
+  JsonObject(const JsonObject&);
+  JsonObject(JsonObject&&) noexcept;
+  JsonObject& operator=(const JsonObject&);
+  JsonObject& operator=(JsonObject&&) noexcept;
+  ~JsonObject();
+
   const JsonValue* find(std::string_view key) const;
   JsonValue* find(std::string_view key);
   void set(std::string key, JsonValue value);
@@ -47,6 +56,12 @@ struct JsonMember {
   std::string key;
   JsonValue value;
 };
+
+inline JsonObject::JsonObject(const JsonObject&) = default;
+inline JsonObject::JsonObject(JsonObject&&) noexcept = default;
+inline JsonObject& JsonObject::operator=(const JsonObject&) = default;
+inline JsonObject& JsonObject::operator=(JsonObject&&) noexcept = default;
+inline JsonObject::~JsonObject() = default;
 
 // Sets keys of one object in bulk, with the semantics of JsonObject::set
 // (insertion order, a repeated key replaced in place) at constant cost per

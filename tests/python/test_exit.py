@@ -16,8 +16,12 @@ SCRIPT = textwrap.dedent("""
 
     kernel, call = sys.argv[1], sys.argv[2]
     engine = pe.Engine([kernel])
+    # json.dumps and json.loads run Python code inside the engine's own
+    # frames, where the thread may be ended too.
+    orbs = {"aspect_orbs": {f"extra {i}": i for i in range(300)}}
     calls = {
         "chart": lambda: engine.chart("2010-05-01T12:00", 51.5, -0.1),
+        "chart_with_orbs": lambda: engine.chart("2010-05-01T12:00", 51.5, -0.1, orb_settings=orbs),
         "construct": lambda: pe.Engine([kernel, kernel]),
     }
 
@@ -39,9 +43,9 @@ FAULT_SIGNS = ("terminate called", "Fatal Python error", "Sanitizer", "runtime e
                "Segmentation fault", "Aborted")
 
 
-@pytest.mark.parametrize("call", ["chart", "construct"])
+@pytest.mark.parametrize("call", ["chart", "chart_with_orbs", "construct"])
 def test_exit_with_daemon_threads_inside_engine_calls(call):
-    for _ in range(4):
+    for _ in range(8):
         run = subprocess.run([sys.executable, "-c", SCRIPT, str(EXCERPT), call],
                              capture_output=True, text=True, timeout=120)
         output = run.stdout + run.stderr
