@@ -18,10 +18,12 @@ constexpr std::size_t entry_count = row_count * 12;
 constexpr Moment table_epoch = -2'208'988'800'000'000;
 constexpr Moment micros_per_minute = 60'000'000;
 
-// Every instant of the table, decoded once; a table of the wrong size
-// decodes to nothing, so that no instant is found.
+// Every instant of the table, decoded once and never freed (a thread still
+// inside an engine call at process exit may read it after static
+// destruction); a table of the wrong size decodes to nothing, so that no
+// instant is found.
 const std::vector<Moment>& instants() {
-  static const std::vector<Moment> table = [] {
+  static const std::vector<Moment>& table = *new std::vector<Moment>([] {
     std::vector<Moment> v;
     if (data::jie_size != 4 * entry_count) return v;
     v.resize(entry_count);
@@ -34,7 +36,7 @@ const std::vector<Moment>& instants() {
       v[k] = table_epoch + static_cast<Moment>(minutes) * micros_per_minute;
     }
     return v;
-  }();
+  }());
   return table;
 }
 

@@ -168,12 +168,14 @@ Read<T> read_pair_record(const JsonValue& v, std::span<const std::string_view> f
                          std::string_view record, bool ignore_others, Set&& set) {
   T out{};
   if (const JsonArray* a = v.as_array()) {
-    if (a->size() != 2)
-      return invalid_length(a->size(), std::string(record) + " with 2 elements");
-    for (std::size_t i = 0; i < 2; ++i) {
+    // The elements are read in order before the length is judged, so the
+    // first bad element is the one reported.
+    for (std::size_t i = 0; i < 2 && i < a->size(); ++i) {
       auto ok = set(out, i, (*a)[i]);
       if (!ok) return std::unexpected(std::move(ok.error()));
     }
+    if (a->size() < 2) return invalid_length(a->size(), std::string(record) + " with 2 elements");
+    if (a->size() > 2) return invalid_length(a->size(), "fewer elements in array");
     return out;
   }
   const JsonObject* o = v.as_object();
@@ -294,12 +296,14 @@ Read<ElectionCriteria> read_criteria(const JsonValue& v) {
   ElectionCriteria c;
   if (v.is_null()) return c;
   if (const JsonArray* a = v.as_array()) {
-    if (a->size() > kCriteriaFields.size())
-      return invalid_length(a->size(), "fewer elements in array");
-    for (std::size_t i = 0; i < a->size(); ++i) {
+    // The fields in order, then the length: a bad field before the end of
+    // the record is reported before an array that is too long.
+    for (std::size_t i = 0; i < a->size() && i < kCriteriaFields.size(); ++i) {
       auto ok = read_criteria_field(c, i, (*a)[i]);
       if (!ok) return std::unexpected(std::move(ok.error()));
     }
+    if (a->size() > kCriteriaFields.size())
+      return invalid_length(a->size(), "fewer elements in array");
     return c;
   }
   const JsonObject* o = v.as_object();

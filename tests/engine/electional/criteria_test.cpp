@@ -197,6 +197,21 @@ const RefusalCase refusal_cases[] = {
     // The first failing element in document order ends the reading.
     {"first failure wins", R"({"step_minutes":"x","purpose":"nothing"})",
      "election criteria: invalid type: string \"x\", expected u32"},
+    // Elements are read in order before a record's length is judged.
+    {"bad field of a twelve-element array", R"(["general","yes",null,null,false,null,[],10,60,20,null,1])",
+     "election criteria: invalid type: string \"yes\", expected a boolean"},
+    {"bad hour of a one-element array", R"({"local_hours":[300]})",
+     "election criteria: invalid value: integer `300`, expected u8"},
+    {"three-element hours", R"({"local_hours":[9,17,1]})",
+     "election criteria: invalid length 3, expected fewer elements in array"},
+    {"bad hour of a three-element array", R"({"local_hours":[9,"x",1]})",
+     "election criteria: invalid type: string \"x\", expected u8"},
+    {"three-element offset", R"({"utc_offsets":[["2024-01-01T00:00:00",60,0]]})",
+     "election criteria: invalid length 3, expected fewer elements in array"},
+    {"three-element natal point", R"({"natal":[["Sun",10,0]]})",
+     "election criteria: invalid length 3, expected fewer elements in array"},
+    {"bad name of a one-element natal point", R"({"natal":[[1]]})",
+     "election criteria: invalid type: integer `1`, expected a string"},
     // Resolution failures carry no prefix.
     {"hours equal", R"({"local_hours":[9,9]})",
      "local_hours needs 0 <= from <= 23, 1 <= to <= 24 and from != to"},

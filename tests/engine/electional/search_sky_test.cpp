@@ -159,5 +159,58 @@ TEST(ElectionPlanetaryHours, NoEventsWhenTheKernelDoesNotReach) {
   EXPECT_FALSE(sky.hours.events);
 }
 
+// Between nodes the step follows the four-sample rule: the two nodes and an
+// hour after each by its own speed, the shorter arc between samples, the
+// speed from the point an hour on, the sidereal time carried through 24
+// hours; the houses take the step's own ayanamsa. Written out here from the
+// rule and checked at offsets into both halves of the two hours.
+TEST(StepSky, InterpolationFollowsTheFourSampleRule) {
+  const ChartRequest request = london(kStart, " Sidereal ");
+  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 86400000000);
+  const auto norm = [](double x) {
+    double r = std::fmod(x, 360.0);
+    return r < 0.0 ? r + 360.0 : r;
+  };
+  const auto arc = [&](double x, double y) { return norm(y - x + 180.0) - 180.0; };
+  const auto node = [&](std::int64_t k) {
+    const double jd = moment_to_julian_day(kStart + k * 2 * kHour);
+    return *body_positions(testing::excerpt_kernel_set(), jd,
+                           ayanamsa_at(jd, "galcent_0sag").value);
+  };
+  for (const std::int64_t minutes : {10, 59, 60, 61, 95, 119}) {
+    for (const std::int64_t k : {0, 5}) {
+      const Moment h = kStart + k * 2 * kHour + minutes * 60'000'000;
+      StepSky step;
+      ASSERT_TRUE(step_sky(sky.context, sky.nodes, h, step));
+      const BodyPositions n0 = node(k), n1 = node(k + 1);
+      const double s = static_cast<double>(minutes) / 60.0;
+      ASSERT_EQ(step.points.size(), n0.bodies.size() + 2);
+      for (std::size_t i = 0; i < n0.bodies.size(); ++i) {
+        const BodyPosition& b0 = n0.bodies[i];
+        const BodyPosition& b1 = n1.bodies[i];
+        const double a[4] = {b0.longitude, norm(b0.longitude + b0.speed / 24.0), b1.longitude,
+                             norm(b1.longitude + b1.speed / 24.0)};
+        const int i0 = s < 1.0 ? 0 : 1;
+        const int i1 = s + 1.0 < 2.0 ? 1 : 2;
+        const double A = norm(a[i0] + arc(a[i0], a[i0 + 1]) * (s - i0));
+        const double B = norm(a[i1] + arc(a[i1], a[i1 + 1]) * (s + 1.0 - i1));
+        const ChartPlanet& p = step.points[i];
+        EXPECT_EQ(p.name, b0.name);
+        EXPECT_NEAR(p.ecliptic_longitude, A, 1e-9) << p.name << " " << minutes;
+        EXPECT_NEAR(p.speed, arc(A, B) * 24.0, 1e-7) << p.name << " " << minutes;
+        const bool never = p.name == "Sun" || p.name == "Moon" || p.name == "Lilith";
+        EXPECT_EQ(p.is_retrograde, !never && arc(A, B) < 0.0) << p.name;
+      }
+      const double g1 = n1.gast_hours < n0.gast_hours ? n1.gast_hours + 24.0 : n1.gast_hours;
+      const double st = std::fmod(n0.gast_hours + (g1 - n0.gast_hours) * s * 0.5, 24.0);
+      const double jd = moment_to_julian_day(h);
+      const HouseCusps cusps = house_cusps(jd, st, request.latitude, request.longitude,
+                                           HouseSystem::Placidus,
+                                           ayanamsa_at(jd, "galcent_0sag").value);
+      for (std::size_t c = 0; c < 12; ++c) EXPECT_NEAR(step.cusps[c], cusps.cusp[c], 1e-9);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pv

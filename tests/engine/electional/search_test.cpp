@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/electional/election.hpp"
+#include "engine/electional/search_sky.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
 
 namespace pv {
@@ -109,6 +110,122 @@ TEST(SearchElections, KeptWindowsAreTheSingleElectionsOfTheirBestMoments) {
             0u);
   EXPECT_NE(out.find(R"("evaluated":145,"excluded":{"void_moon":)"), std::string::npos);
   EXPECT_NE(out.find(R"(,"criteria":{"purpose":"general",)"), std::string::npos);
+}
+
+// The walk written out from its rules: steps from the start while not past
+// the end, the local-hours and night prefilters, the first exclusion reason
+// counted, windows opened, extended and closed, a best moved only by a
+// strictly greater score. Built from the per-step pieces, it must find the
+// windows and counts the search finds (the final assessment changes scores,
+// not the windows' moments).
+struct WalkWindow {
+  Moment start, end, best;
+  double score;
+};
+struct Walk {
+  std::vector<WalkWindow> windows;
+  std::uint32_t evaluated = 0;
+  ExclusionCounts excluded{};
+  int ties = 0;  // steps that equalled their window's best score after it
+};
+
+Walk walk_by_the_rules(const ChartRequest& request, const ElectionCriteria& criteria,
+                       Moment end) {
+  const KernelSet& kernels = testing::excerpt_kernel_set();
+  const ResolvedCriteria c = *resolve_election_criteria(criteria);
+  SearchSky sky = prepare_search_sky(kernels, request, end);
+  Walk walk;
+  std::optional<WalkWindow> open;
+  const auto close = [&] {
+    if (open) walk.windows.push_back(*open);
+    open.reset();
+  };
+  StepSky step;
+  for (Moment h = request.moment; h <= end; h += c.step_minutes * 60'000'000LL) {
+    if (c.local_hours &&
+        !inside_local_hours(local_minute_of_day(h, c.utc_offsets), *c.local_hours)) {
+      ++walk.excluded.outside_hours;
+      close();
+      continue;
+    }
+    const PlanetaryHours hours = election_planetary_hours(sky.hours, h);
+    if (c.daytime_only && !hours.is_day) {
+      ++walk.excluded.night;
+      close();
+      continue;
+    }
+    EXPECT_TRUE(step_sky(sky.context, sky.nodes, h, step));
+    const auto a = assess_election(ElectionContext{step.points, step.cusps, hours, h}, c);
+    EXPECT_TRUE(a);
+    ++walk.evaluated;
+    if (!a->excluded_by.empty()) {
+      const std::string_view first = a->excluded_by.front();
+      if (first == "night") ++walk.excluded.night;
+      else if (first == "void_moon") ++walk.excluded.void_moon;
+      else if (first == "venus_retrograde") ++walk.excluded.venus_retrograde;
+      else if (first == "mercury_retrograde") ++walk.excluded.mercury_retrograde;
+      else ++walk.excluded.outside_hours;
+      close();
+      continue;
+    }
+    if (a->score < c.min_score) {
+      close();
+      continue;
+    }
+    if (!open) {
+      open = WalkWindow{h, h, h, a->score};
+      continue;
+    }
+    open->end = h;
+    if (a->score > open->score) {
+      open->best = h;
+      open->score = a->score;
+    } else if (a->score == open->score) {
+      ++walk.ties;
+    }
+  }
+  close();
+  return walk;
+}
+
+TEST(SearchElections, WindowsFollowTheWalkRules) {
+  ElectionCriteria plain;
+  plain.min_score = 55;
+  plain.max_results = 50;
+  ElectionCriteria filtered = plain;
+  filtered.purpose = Purpose::contract;
+  filtered.daytime_only = true;
+  filtered.local_hours = HourRange{20, 17};
+  filtered.utc_offsets = {{"2024-03-02T00:00:00Z", 60}};
+  filtered.avoid_void_moon = false;
+  filtered.min_score = 40;
+  for (const ElectionCriteria& criteria : {plain, filtered}) {
+    const Moment end = kStart + 3 * kDay;
+    const Walk walk = walk_by_the_rules(london(), criteria, end);
+    auto r = search_elections(testing::excerpt_kernel_set(), london(), criteria, end);
+    ASSERT_TRUE(r);
+    EXPECT_GT(walk.windows.size(), 3u);
+    EXPECT_GT(walk.ties, 0);  // the earlier-best rule is exercised
+    EXPECT_EQ(r->evaluated, walk.evaluated);
+    EXPECT_EQ(r->excluded.void_moon, walk.excluded.void_moon);
+    EXPECT_EQ(r->excluded.mercury_retrograde, walk.excluded.mercury_retrograde);
+    EXPECT_EQ(r->excluded.venus_retrograde, walk.excluded.venus_retrograde);
+    EXPECT_EQ(r->excluded.night, walk.excluded.night);
+    EXPECT_EQ(r->excluded.outside_hours, walk.excluded.outside_hours);
+    // Every window of the walk is kept (fewer than 50), once, whatever its
+    // final place.
+    ASSERT_EQ(r->windows.size(), walk.windows.size());
+    for (const WalkWindow& w : walk.windows) {
+      const auto same = [&](const ElectionWindow& x) {
+        return x.start == format_iso8601(w.start) && x.end == format_iso8601(w.end) &&
+               x.best == format_iso8601(w.best);
+      };
+      EXPECT_EQ(std::count_if(r->windows.begin(), r->windows.end(), same), 1)
+          << format_iso8601(w.start) << " " << format_iso8601(w.best);
+    }
+    for (std::size_t i = 1; i < r->windows.size(); ++i)
+      EXPECT_GE(r->windows[i - 1].score, r->windows[i].score);
+  }
 }
 
 }  // namespace
