@@ -8,6 +8,7 @@
 
 #include "engine/base/angles.hpp"
 #include "engine/base/pyfloat.hpp"
+#include "engine/base/saturating.hpp"
 
 namespace pv::data {
 extern const unsigned char chiron[];
@@ -43,19 +44,11 @@ const std::vector<double>& samples() {
   return table;
 }
 
-// Truncation toward zero that saturates and gives 0 for NaN.
-std::int64_t truncate_saturating(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9.2e18) return INT64_MAX;
-  if (x <= -9.2e18) return INT64_MIN;
-  return static_cast<std::int64_t>(x);
-}
-
 }  // namespace
 
 ChironPosition chiron_position(double jd_ut, double offset) {
   const std::vector<double>& p = samples();
-  const std::int64_t e = truncate_saturating((jd_ut - start_jd) / step_days);
+  const std::int64_t e = saturating_integer((jd_ut - start_jd) / step_days);
   // The segment from sample e to e + 1 needs its neighbours e - 1 and e + 2.
   if (p.empty() || e < 1 || e > static_cast<std::int64_t>(sample_count) - 3) {
     return {0.0, 0.0, ChironState::Unavailable};

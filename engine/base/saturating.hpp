@@ -29,8 +29,8 @@ constexpr std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
   return out;
 }
 
-// An integral-valued float (already rounded or truncated) as a 64-bit
-// integer, held at the range's ends; NaN gives 0.
+// A float truncated toward zero as a 64-bit integer, held at the range's
+// ends; NaN gives 0.
 inline std::int64_t saturating_integer(double x) {
   if (std::isnan(x)) return 0;
   if (x >= 9223372036854775808.0) return kInt64Max;

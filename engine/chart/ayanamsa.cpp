@@ -7,6 +7,7 @@
 
 #include "engine/base/angles.hpp"
 #include "engine/base/pyfloat.hpp"
+#include "engine/base/saturating.hpp"
 #include "engine/base/text.hpp"
 
 namespace pv {
@@ -35,21 +36,13 @@ constexpr std::size_t default_row = 12;  // galcent_0sag
 // The general precession in longitude, arcseconds per year, as reported.
 constexpr double precession_per_year = 50.290966;
 
-// Saturating truncation; NaN gives 0.
-std::int64_t truncate_saturating(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9.2e18) return INT64_MAX;
-  if (x <= -9.2e18) return INT64_MIN;
-  return static_cast<std::int64_t>(x);
-}
-
 // d° mm' ss" from unrounded degrees, the seconds rounded with ties to even
 // and carried into the minutes and degrees.
 std::string degrees_minutes_seconds(double v) {
-  std::int64_t d = truncate_saturating(v);
+  std::int64_t d = saturating_integer(v);
   const double minutes = (v - static_cast<double>(d)) * 60.0;
-  std::int64_t m = truncate_saturating(minutes);
-  std::int64_t s = truncate_saturating(std::nearbyint((minutes - static_cast<double>(m)) * 60.0));
+  std::int64_t m = saturating_integer(minutes);
+  std::int64_t s = saturating_integer(std::nearbyint((minutes - static_cast<double>(m)) * 60.0));
   if (s == 60) {
     s = 0;
     ++m;

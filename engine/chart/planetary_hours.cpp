@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string_view>
 
 #include "engine/astronomy/almanac.hpp"
+#include "engine/base/saturating.hpp"
 
 namespace pv {
 namespace {
@@ -24,33 +24,6 @@ constexpr int chaldean_index(std::string_view planet) {
   int i = 0;
   while (i < 6 && kChaldean[i] != planet) ++i;
   return i;
-}
-
-// A float as a 64-bit integer, truncated toward zero, saturating at the
-// ends of the range; NaN gives 0.
-std::int64_t saturating_int(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-  if (x < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(x);
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_add_overflow(a, b, &out)) {
-    return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-  }
-  return out;
-}
-
-std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_mul_overflow(a, b, &out)) {
-    return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
-                              : std::numeric_limits<std::int64_t>::max();
-  }
-  return out;
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -81,11 +54,11 @@ std::int64_t hour_in(double elapsed, double length) {
 Moment julian_day_to_moment(double jd) {
   const double d = jd - 2451545.0;
   const double w = std::trunc(d);
-  std::int64_t count = saturating_mul(saturating_int(w), kMicrosPerDay);
+  std::int64_t count = saturating_mul(saturating_integer(w), kMicrosPerDay);
   const double f = d - w;
   if (f != 0.0) {
     const double x = f * 86400000000.0;
-    const std::int64_t t = saturating_int(x);
+    const std::int64_t t = saturating_integer(x);
     count = saturating_add(count, t);
     const double r = x - static_cast<double>(t);
     if (r != 0.0) {

@@ -1,10 +1,10 @@
 #include "engine/electional/search_sky.hpp"
 
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "engine/base/angles.hpp"
+#include "engine/base/saturating.hpp"
 #include "engine/base/text.hpp"
 
 namespace pv {
@@ -12,15 +12,6 @@ namespace {
 
 // The signed shorter arc from x to y, degrees in [-180, 180).
 double shorter_arc(double x, double y) { return normalize_degrees(y - x + 180.0) - 180.0; }
-
-// floor(x) as a signed 64-bit count, saturating; NaN gives 0.
-std::int64_t saturating_floor(double x) {
-  if (std::isnan(x)) return 0;
-  const double f = std::floor(x);
-  if (f >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (f <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(f);
-}
 
 bool never_retrograde(std::string_view name) {
   return name == "Sun" || name == "Moon" || name == "Lilith";
@@ -85,7 +76,7 @@ Result<const BodyPositions*> election_positions_node(const SearchSkyContext& con
 Result<void> step_sky(const SearchSkyContext& context, PositionNodeCache& cache, Moment h,
                       StepSky& out) {
   const double t = static_cast<double>(h - context.start) / 1e6 / 3600.0;
-  const std::int64_t k = saturating_floor(t * 0.5);
+  const std::int64_t k = saturating_integer(std::floor(t * 0.5));
   const double s = t - 2.0 * static_cast<double>(k);
 
   auto first = election_positions_node(context, cache, k);
