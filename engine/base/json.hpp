@@ -167,6 +167,16 @@ class JsonWriter {
     for (const auto& item : items) write_json(*this, item);
     end_array();
   }
+  // One member holding a record written by its own write_json, or null.
+  template <class Record>
+  void optional_record_field(std::string_view name, const std::optional<Record>& record) {
+    key(name);
+    if (record) {
+      write_json(*this, *record);
+    } else {
+      null();
+    }
+  }
   template <class T>
   void field(std::string_view name, const std::optional<T>& v) {
     if (v) {

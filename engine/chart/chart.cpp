@@ -51,14 +51,6 @@ std::optional<std::string_view> fill_conditions(std::vector<ChartPlanet>& points
   return sect_word(is_diurnal_chart(sun_longitude, ascendant_longitude));
 }
 
-template <class Items>
-void list_field(JsonWriter& w, std::string_view key, const Items& items) {
-  w.key(key);
-  w.begin_array();
-  for (const auto& item : items) write_json(w, item);
-  w.end_array();
-}
-
 }  // namespace
 
 Result<Sky> compute_sky(const KernelSet& kernels, const ChartRequest& request) {
@@ -175,23 +167,23 @@ void chart_fields_to_json(JsonWriter& w, const Chart& chart) {
   w.field("precession_rate_arcsec_yr", chart.precession_rate_arcsec_yr);
   w.key("orb_settings");
   w.object(chart.orb_settings);
-  list_field(w, "planets", chart.planets);
+  w.list_field("planets", chart.planets);
   w.key("unavailable_bodies");
   w.begin_array();
   for (std::string_view name : chart.unavailable_bodies) w.string(name);
   w.end_array();
-  list_field(w, "houses", chart.houses);
-  list_field(w, "aspects", chart.aspects);
-  list_field(w, "fixed_stars", chart.fixed_stars);
-  list_field(w, "arabic_parts", chart.arabic_parts);
+  w.list_field("houses", chart.houses);
+  w.list_field("aspects", chart.aspects);
+  w.list_field("fixed_stars", chart.fixed_stars);
+  w.list_field("arabic_parts", chart.arabic_parts);
   w.key("temperament");
   write_json(w, chart.temperament);
   w.key("lunar_status");
   lunar_status_to_json(w, chart.lunar_status);
   w.field("sect", chart.sect);
   w.field("dignity_scheme", chart.dignity_scheme);
-  list_field(w, "receptions", chart.receptions);
-  list_field(w, "antiscia", chart.antiscia);
+  w.list_field("receptions", chart.receptions);
+  w.list_field("antiscia", chart.antiscia);
   if (chart.planetary_hours) {
     w.key("planetary_hours");
     write_json(w, *chart.planetary_hours);

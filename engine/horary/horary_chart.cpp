@@ -8,7 +8,6 @@
 #include "engine/base/time.hpp"
 #include "engine/chart/dignities.hpp"
 #include "engine/chart/zodiac.hpp"
-#include "engine/horary/json_fields.hpp"
 
 namespace pv {
 namespace {
@@ -217,7 +216,7 @@ void horary_data_to_json(JsonWriter& w, const HoraryData& data) {
   w.field("traditional_asc_ruler", data.traditional_asc_ruler);
   w.field("modern_asc_ruler", data.modern_asc_ruler);
   w.field("is_radical", data.is_radical);
-  record_list_field(w, "strictures", data.strictures);
+  w.list_field("strictures", data.strictures);
   w.key("moon_status");
   write_json(w, data.moon_status);
   w.key("judgment");

@@ -6,7 +6,6 @@
 #include "engine/base/json.hpp"
 #include "engine/base/pyfloat.hpp"
 #include "engine/chart/dignities.hpp"
-#include "engine/horary/json_fields.hpp"
 #include "engine/horary/perfection.hpp"
 
 namespace pv {
@@ -208,13 +207,13 @@ void horary_judgment_to_json(JsonWriter& w, const HoraryJudgment& j) {
   w.field("co_significator", j.co_significator);
   w.field("quesited", j.quesited);
   w.field("same_significator", j.same_significator);
-  optional_record_field(w, "perfection", j.perfection);
-  optional_record_field(w, "moon_perfection", j.moon_perfection);
-  optional_record_field(w, "prohibition", j.prohibition);
-  optional_record_field(w, "refranation", j.refranation);
-  record_list_field(w, "translation", j.translation);
-  record_list_field(w, "collection", j.collection);
-  record_list_field(w, "receptions", j.receptions);
+  w.optional_record_field("perfection", j.perfection);
+  w.optional_record_field("moon_perfection", j.moon_perfection);
+  w.optional_record_field("prohibition", j.prohibition);
+  w.optional_record_field("refranation", j.refranation);
+  w.list_field("translation", j.translation);
+  w.list_field("collection", j.collection);
+  w.list_field("receptions", j.receptions);
   w.end_object();
 }
 

@@ -7,7 +7,6 @@
 
 #include "engine/base/angles.hpp"
 #include "engine/base/json.hpp"
-#include "engine/horary/json_fields.hpp"
 #include "engine/base/pyfloat.hpp"
 #include "engine/chart/zodiac.hpp"
 
@@ -143,10 +142,10 @@ void moon_status_to_json(JsonWriter& w, const MoonStatus& status) {
   w.field("hours_to_next_sign", status.hours_to_next_sign);
   w.field("next_sign", status.next_sign);
   w.field("speed_status", status.speed_status);
-  record_list_field(w, "applying_aspects", status.applying_aspects);
-  optional_record_field(w, "next_applying_aspect", status.next_applying_aspect);
-  optional_record_field(w, "last_aspect", status.last_aspect);
-  record_list_field(w, "separating_aspects", status.separating_aspects);
+  w.list_field("applying_aspects", status.applying_aspects);
+  w.optional_record_field("next_applying_aspect", status.next_applying_aspect);
+  w.optional_record_field("last_aspect", status.last_aspect);
+  w.list_field("separating_aspects", status.separating_aspects);
   w.end_object();
 }
 
