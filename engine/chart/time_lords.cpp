@@ -54,13 +54,6 @@ double years_since(Moment birth, Moment later) {
   return static_cast<double>(micros) / 1'000'000.0 / 86'400.0 / kTimeLordYearDays;
 }
 
-// The sign index of a longitude; NaN and infinities give Aries.
-unsigned sign_index_of(double longitude) {
-  const double l = normalize_degrees(longitude);
-  if (std::isnan(l)) return 0;
-  return static_cast<unsigned>(std::floor(l / 30.0)) % 12u;
-}
-
 std::uint32_t age_of(double years) {
   if (!(years > 0.0)) return 0;
   if (years >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
@@ -106,7 +99,7 @@ TimeLords compute_time_lords(Moment birth, double sun_longitude, double ascendan
                              Moment start, Moment end) {
   TimeLords result;
   result.diurnal = is_diurnal_chart(sun_longitude, ascendant_longitude);
-  const unsigned ascendant_sign = sign_index_of(ascendant_longitude);
+  const unsigned ascendant_sign = sign_index_of_longitude(ascendant_longitude);
 
   const Moment lo = std::min(start, end);
   const Moment hi = std::max(start, end);

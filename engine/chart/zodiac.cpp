@@ -42,4 +42,10 @@ ZodiacPosition zodiac_position(double longitude) {
   return {s, degree, minute, symbolic, &zodiac_signs[s]};
 }
 
+unsigned sign_index_of_longitude(double longitude) {
+  const double k = std::floor(normalize_degrees(longitude) / 30.0);
+  if (!std::isfinite(k)) return 0;
+  return static_cast<unsigned>(k) % 12u;
+}
+
 }  // namespace pv

@@ -44,4 +44,9 @@ struct ZodiacPosition {
 // into the next sign. A NaN gives Aries 0 deg 0 min.
 ZodiacPosition zodiac_position(double longitude);
 
+// The sign index 0..11 of a longitude in degrees, always reduced modulo 12
+// (a longitude that normalises to a full turn is Aries); not finite gives
+// Aries.
+unsigned sign_index_of_longitude(double longitude);
+
 }  // namespace pv

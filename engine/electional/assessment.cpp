@@ -92,15 +92,9 @@ bool in_combust_band(double a, double b) {
   return s > kCazimiDegrees && s < kCombustDegrees;
 }
 
-// The sign index of a longitude, always reduced into 0..11 (a longitude that
-// normalises to a full turn is Aries); not finite gives Aries.
-unsigned sign_index(double longitude) {
-  const double k = std::floor(normalize_degrees(longitude) / 30.0);
-  if (!std::isfinite(k)) return 0;
-  return static_cast<unsigned>(k) % 12u;
+std::string_view sign_name(double longitude) {
+  return zodiac_signs[sign_index_of_longitude(longitude)].name;
 }
-
-std::string_view sign_name(double longitude) { return zodiac_signs[sign_index(longitude)].name; }
 
 const ChartPlanet* find_point(std::span<const ChartPlanet> points, std::string_view name) {
   for (const ChartPlanet& p : points)
@@ -199,7 +193,9 @@ void natal_factors(Factors& f, std::span<const ChartPlanet> points, const ChartP
   const NatalPoint* natal_ascendant = first_natal("Ascendant");
   if (natal_ascendant) {
     const unsigned n =
-        (sign_index(ascendant) + 12u - sign_index(natal_ascendant->ecliptic_longitude)) % 12u;
+        (sign_index_of_longitude(ascendant) + 12u -
+         sign_index_of_longitude(natal_ascendant->ecliptic_longitude)) %
+        12u;
     const auto placed = [&](std::string_view code, double weight) {
       f.add(code, weight).house = static_cast<std::uint8_t>(n + 1);
     };
