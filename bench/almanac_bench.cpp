@@ -37,10 +37,11 @@ void BM_SunAboveHorizon(benchmark::State& state) {
 BENCHMARK(BM_SunAboveHorizon)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The searches run through a counting wrapper to report the number of Sun
-// positions (sun_above_horizon calls) each needs: the whole search of the
-// x +- 1.5 day window (find_discrete), and the frame search of sun_day_frame,
-// which narrows only the brackets the frame needs.
-template <bool kWhole>
+// positions each needs: the whole search of the x +- 1.5 day window
+// (find_discrete), and the frame search of sun_day_frame, which narrows only
+// the brackets the frame needs; each evaluating every sample, or settling
+// samples from their neighbours' altitudes as the engine does.
+template <bool kWhole, bool kSettle>
 void BM_SunSearchPositions(benchmark::State& state) {
   const pv::Kernel& kernel = pv::testing::excerpt_kernel_set().kernels.at(0);
   const pv::ObserverPlace place = pv::observer_place(kLatitude, kLongitude);
@@ -56,10 +57,21 @@ void BM_SunSearchPositions(benchmark::State& state) {
       ++calls;
       return pv::sun_above_horizon(kernel, place, t);
     };
+    const auto margin = [&](double t) -> pv::Result<double> {
+      ++calls;
+      pv::Result<double> altitude = pv::sun_altitude(kernel, place, t);
+      if (!altitude) return std::unexpected(std::move(altitude.error()));
+      return *altitude - pv::kSunHorizonDegrees;
+    };
     const double t0 = lo.jd_whole + lo.tt_fraction;
     const double t1 = hi.jd_whole + hi.tt_fraction;
-    if constexpr (kWhole) {
+    if constexpr (kWhole && kSettle) {
+      benchmark::DoNotOptimize(pv::find_state_changes(t0, t1, margin, pv::kSunAltitudeSmoothness));
+    } else if constexpr (kWhole) {
       benchmark::DoNotOptimize(pv::find_state_changes(t0, t1, up));
+    } else if constexpr (kSettle) {
+      benchmark::DoNotOptimize(
+          pv::day_frame_search(x, t0, t1, margin, pv::kSunAltitudeSmoothness));
     } else {
       benchmark::DoNotOptimize(pv::day_frame_search(x, t0, t1, up));
     }
@@ -68,12 +80,22 @@ void BM_SunSearchPositions(benchmark::State& state) {
   state.counters["sun_positions"] =
       benchmark::Counter(static_cast<double>(calls) / static_cast<double>(searches));
 }
-BENCHMARK(BM_SunSearchPositions<true>)
+BENCHMARK(BM_SunSearchPositions<true, false>)
+    ->Name("BM_SunSearchWholeWindowEverySample")
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunSearchPositions<true, true>)
     ->Name("BM_SunSearchWholeWindow")
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SunSearchPositions<false>)
+BENCHMARK(BM_SunSearchPositions<false, false>)
+    ->Name("BM_SunSearchDayFrameEverySample")
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunSearchPositions<false, true>)
     ->Name("BM_SunSearchDayFrame")
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)

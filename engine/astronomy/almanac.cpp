@@ -50,6 +50,17 @@ double tt_of_ut(double ut) {
   return ts.jd_whole + ts.tt_fraction;
 }
 
+// The Sun's altitude above the horizon threshold as the searched quantity:
+// its state, margin >= 0, is exactly sun_above_horizon (a difference of two
+// floats is zero only when they are equal).
+auto sun_altitude_margin(const Kernel& kernel, const ObserverPlace& place) {
+  return [&kernel, &place](double t) -> Result<double> {
+    Result<double> altitude = sun_altitude(kernel, place, t);
+    if (!altitude) return std::unexpected(std::move(altitude.error()));
+    return *altitude - kSunHorizonDegrees;
+  };
+}
+
 std::unexpected<EngineErrorKind> out_of_range(const KernelSet& kernels, double jd) {
   return std::unexpected<EngineErrorKind>(OutOfRange{jd, kernel_coverage(kernels)});
 }
@@ -78,7 +89,7 @@ ObserverPlace observer_place(double latitude_degrees, double longitude_degrees) 
   return place;
 }
 
-Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place, double tt) {
+Result<double> sun_altitude(const Kernel& kernel, const ObserverPlace& place, double tt) {
   const double whole = std::floor(tt);
   const TimeScales ts = time_from_tt(whole, tt - whole);
 
@@ -121,16 +132,19 @@ Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place,
 
   // The Sun in the local horizon frame; no refraction beyond the threshold.
   const Vector3 q = rotate_z(cos_theta, sin_theta, rotate(m, *p));
-  const double altitude =
-      std::atan2(dot(place.up, q), std::hypot(dot(place.north, q), dot(place.east, q))) /
-      kDegreesToRadians;
-  return altitude >= kSunHorizonDegrees;
+  return std::atan2(dot(place.up, q), std::hypot(dot(place.north, q), dot(place.east, q))) /
+         kDegreesToRadians;
+}
+
+Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place, double tt) {
+  Result<double> altitude = sun_altitude(kernel, place, tt);
+  if (!altitude) return std::unexpected(std::move(altitude.error()));
+  return *altitude >= kSunHorizonDegrees;
 }
 
 Result<std::vector<SunEvent>> find_discrete(const Kernel& kernel, const ObserverPlace& place,
                                             double t0, double t1) {
-  return find_state_changes(t0, t1,
-                            [&](double t) { return sun_above_horizon(kernel, place, t); });
+  return find_state_changes(t0, t1, sun_altitude_margin(kernel, place), kSunAltitudeSmoothness);
 }
 
 double sun_event_ut(const SunEvent& event) {
@@ -190,9 +204,8 @@ Result<DayFrame> sun_day_frame(const KernelSet& kernels, double x, double latitu
   const Kernel* kernel = find_kernel(kernels, x);
   if (kernel == nullptr) return out_of_range(kernels, x);
   const ObserverPlace place = observer_place(latitude_degrees, longitude_degrees);
-  const auto up = [&](double t) { return sun_above_horizon(*kernel, place, t); };
-
-  return day_frame_search(x, tt_of_ut(x - 1.5), tt_of_ut(x + 1.5), up);
+  return day_frame_search(x, tt_of_ut(x - 1.5), tt_of_ut(x + 1.5),
+                          sun_altitude_margin(*kernel, place), kSunAltitudeSmoothness);
 }
 
 Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0, double x1,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/error.hpp"
@@ -62,8 +63,12 @@ inline constexpr double kSunEventTolerance = 1.1574074074074074e-8;
 
 ObserverPlace observer_place(double latitude_degrees, double longitude_degrees);
 
-// Whether the Sun is up at the TT Julian day `tt` as seen from `place`; a
-// failed kernel evaluation comes back as the kernel-fault kind.
+// The Sun's apparent topocentric altitude in degrees at the TT Julian day
+// `tt` as seen from `place`; a failed kernel evaluation comes back as the
+// kernel-fault kind.
+Result<double> sun_altitude(const Kernel& kernel, const ObserverPlace& place, double tt);
+
+// Whether the Sun is up (its altitude at least kSunHorizonDegrees).
 Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place, double tt);
 
 // Every change of sun_above_horizon over [t0, t1] (TT Julian days), each
@@ -99,6 +104,63 @@ Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0,
 // the searched span.
 std::optional<DayFrame> day_frame_from_events(const SunEvents& events, double x);
 
+// What the search may assume of a sampled quantity m(t) whose state is
+// m >= 0, to settle a sample from its neighbours instead of evaluating it.
+// Inside a bracket where the state changes and that is at most `widest` days
+// wide, |m''| stays below `curvature` (per day squared), and every evaluated
+// value lies within `noise` of that smooth m. A sample whose bounds, drawn
+// from its neighbours' by the interpolation error of such a curve, lie on one
+// side of zero has the state that evaluating it would give, so the search
+// finds exactly what evaluating every sample finds.
+struct Smoothness {
+  double curvature;
+  double widest;
+  double noise;
+};
+
+// Nothing known: every sample is evaluated.
+inline constexpr Smoothness kUnknownSmoothness{NAN, 0.0, NAN};
+
+// How smooth the Sun's altitude is where it crosses the horizon, for the
+// search: inside a bracket of at most 0.05 day where the Sun rises or sets
+// the altitude keeps within 21 degrees of the horizon (it changes by less
+// than 400 degrees a day), and there its second derivative stays below 3,450
+// degrees a day squared (the sidereal rotation's 39.7 rad/day^2, the Sun's own
+// motion and the nearness to the horizon; taken as 4,000). The noise, 1e-7
+// degree, is far above the rounding of the computation and the kinks of the
+// daily Delta-T interpolation.
+inline constexpr Smoothness kSunAltitudeSmoothness{4000.0, 0.05, 1e-7};
+
+// Bounds on the smooth quantity at one sample; NaN when not known.
+struct MarginBounds {
+  double lo = NAN;
+  double hi = NAN;
+};
+
+// One evaluation: its state and, for a quantity, its value (NaN for a plain
+// two-valued condition).
+struct StateSample {
+  std::uint8_t state;
+  double value;
+};
+
+// `up(t)` gives either Result<bool> (a condition) or Result<double> (a
+// quantity whose state is value >= 0).
+template <class Up>
+Result<StateSample> take_sample(Up& up, double t) {
+  auto s = up(t);
+  if (!s) return std::unexpected(std::move(s.error()));
+  if constexpr (std::is_same_v<std::remove_cvref_t<decltype(*s)>, bool>) {
+    return StateSample{static_cast<std::uint8_t>(*s ? 1 : 0), NAN};
+  } else {
+    return StateSample{static_cast<std::uint8_t>(*s >= 0.0 ? 1 : 0), *s};
+  }
+}
+
+inline MarginBounds bounds_of(const StateSample& s, const Smoothness& smooth) {
+  return {s.value - smooth.noise, s.value + smooth.noise};
+}
+
 // A change of state between two samples: the state is `start_state` at
 // `start` and `end_state` at `end`.
 struct StateBracket {
@@ -106,42 +168,88 @@ struct StateBracket {
   double end;
   std::uint8_t start_state;
   std::uint8_t end_state;
+  MarginBounds start_bounds{};
+  MarginBounds end_bounds{};
 };
 
 // The search of find_discrete over any two-valued function of a TT Julian
-// day, `up(t)` giving Result<bool>, in its two phases. `up` is called in time
-// order within each pass, and its first error ends the search.
+// day, in its two phases; the first error of `up` ends the search.
 
 // First phase: samples [t0, t1] in n = trunc((t1 - t0) / 0.04) + 1 equal
-// intervals (one when the quotient is negative, NaN or infinite) and appends
-// the bracket of every change between neighbouring samples to `out`.
+// intervals (one when the quotient is negative, NaN or infinite), every
+// sample evaluated in time order, and appends the bracket of every change
+// between neighbouring samples to `out`.
 template <class Up>
-Result<void> sample_state_changes(double t0, double t1, Up&& up, std::vector<StateBracket>& out) {
+Result<void> sample_state_changes(double t0, double t1, Up&& up, std::vector<StateBracket>& out,
+                                  const Smoothness& smooth = kUnknownSmoothness) {
   const double q = (t1 - t0) / 0.04;
   const std::int64_t n =
       (q >= 0.0 && q < 9.0e15) ? static_cast<std::int64_t>(q) + 1 : std::int64_t{1};
   double prev_time = 0.0;
-  std::uint8_t prev_state = 0;
+  StateSample prev{0, NAN};
   for (std::int64_t i = 0; i <= n; ++i) {
     const double t =
         i == n ? t1 : t0 + static_cast<double>(i) * (t1 - t0) / static_cast<double>(n);
-    Result<bool> s = up(t);
+    Result<StateSample> s = take_sample(up, t);
     if (!s) return std::unexpected(std::move(s.error()));
-    const std::uint8_t state = *s ? 1 : 0;
-    if (i > 0 && state != prev_state) out.push_back({prev_time, t, prev_state, state});
+    if (i > 0 && s->state != prev.state)
+      out.push_back({prev_time, t, prev.state, s->state, bounds_of(prev, smooth),
+                     bounds_of(*s, smooth)});
     prev_time = t;
-    prev_state = state;
+    prev = *s;
   }
   return {};
 }
 
-// Second phase: while the widest bracket is over 1 ms, replaces every
-// bracket by the twelve samples that cut it into elevenths and keeps the
-// brackets of the changes among all of them; then each change is reported
-// at its bracket's end. The bracket ends are known already and are not
-// evaluated again. `brackets` is used as scratch.
+// The twelve samples of one bracket in a narrowing pass (its ends and the
+// ten times that cut it into elevenths), with what is known at each.
+struct BracketSamples {
+  std::array<double, 12> time;
+  std::array<std::uint8_t, 12> state;
+  std::array<MarginBounds, 12> bounds;
+  std::array<bool, 12> known;
+};
+
+// Settles sample k of `s` from the nearest known samples on either side, if
+// the smooth quantity's bounds there keep to one side of zero.
+inline bool settle_from_neighbours(BracketSamples& s, int k, const Smoothness& smooth) {
+  int u = k - 1;
+  while (!s.known[u]) --u;
+  int v = k + 1;
+  while (!s.known[v]) ++v;
+  const double t = s.time[k];
+  const double span = s.time[v] - s.time[u];
+  if (!(span > 0.0)) return false;
+  const double wu = (s.time[v] - t) / span;
+  const double wv = (t - s.time[u]) / span;
+  // The interpolation error of a curve whose second derivative stays below
+  // the curvature; the noise once more covers the rounding of these sums.
+  const double bend = 0.5 * smooth.curvature * (t - s.time[u]) * (s.time[v] - t) + smooth.noise;
+  const MarginBounds b{wu * s.bounds[u].lo + wv * s.bounds[v].lo - bend,
+                       wu * s.bounds[u].hi + wv * s.bounds[v].hi + bend};
+  // An evaluation lies within the noise of the smooth quantity.
+  if (!std::isfinite(b.lo) || !std::isfinite(b.hi)) return false;
+  if (b.lo - smooth.noise > 0.0) {
+    s.state[k] = 1;
+  } else if (b.hi + smooth.noise < 0.0) {
+    s.state[k] = 0;
+  } else {
+    return false;
+  }
+  s.bounds[k] = b;
+  s.known[k] = true;
+  return true;
+}
+
+// The states at the twelve samples of bracket `b`. Its ends are known when
+// the samples fall on them exactly. With a smooth quantity the two samples
+// around the crossing that the ends' values point to are evaluated first,
+// then every other sample is settled from its neighbours where it can be
+// and evaluated where it cannot; otherwise every sample is evaluated, in
+// time order.
 template <class Up>
-Result<std::vector<SunEvent>> narrow_state_changes(std::vector<StateBracket>& brackets, Up&& up) {
+Result<void> sample_bracket(const StateBracket& b, Up& up, const Smoothness& smooth,
+                            BracketSamples& s) {
   // The twelve fractions of a bracket (0 to 1 in elevenths), and the same in
   // reverse as the weights of its start.
   static constexpr double kF[12] = {0.0,
@@ -156,10 +264,69 @@ Result<std::vector<SunEvent>> narrow_state_changes(std::vector<StateBracket>& br
                                     0.8181818181818182,
                                     0.9090909090909092,
                                     1.0};
+  for (int k = 0; k < 12; ++k) {
+    s.time[k] = b.start * kF[11 - k] + b.end * kF[k];
+    s.known[k] = false;
+  }
+  const auto evaluate = [&](int k) -> Result<void> {
+    Result<StateSample> e = take_sample(up, s.time[k]);
+    if (!e) return std::unexpected(std::move(e.error()));
+    s.state[k] = e->state;
+    s.bounds[k] = bounds_of(*e, smooth);
+    s.known[k] = true;
+    return {};
+  };
+  if (s.time[0] == b.start) {
+    s.state[0] = b.start_state;
+    s.bounds[0] = b.start_bounds;
+    s.known[0] = true;
+  }
+  if (s.time[11] == b.end) {
+    s.state[11] = b.end_state;
+    s.bounds[11] = b.end_bounds;
+    s.known[11] = true;
+  }
+  const double width = b.end - b.start;
+  const bool smooth_here = s.known[0] && s.known[11] && width > 0.0 && width <= smooth.widest &&
+                           std::isfinite(b.start_bounds.lo + b.start_bounds.hi +
+                                         b.end_bounds.lo + b.end_bounds.hi);
+  if (!smooth_here) {
+    for (int k = 0; k < 12; ++k) {
+      if (s.known[k]) continue;
+      if (Result<void> ok = evaluate(k); !ok) return ok;
+    }
+    return {};
+  }
+
+  // Where the straight line between the ends' values crosses zero.
+  const double m0 = 0.5 * (b.start_bounds.lo + b.start_bounds.hi);
+  const double m11 = 0.5 * (b.end_bounds.lo + b.end_bounds.hi);
+  const double crossing = m0 / (m0 - m11);
+  const int j = crossing > 0.0 ? static_cast<int>(std::fmin(crossing, 1.0) * 11.0) : 0;
+  for (int k : {j, j + 1}) {
+    if (k < 1 || k > 10) continue;
+    if (Result<void> ok = evaluate(k); !ok) return ok;
+  }
+  for (int k = 1; k <= 10; ++k) {
+    if (s.known[k] || settle_from_neighbours(s, k, smooth)) continue;
+    if (Result<void> ok = evaluate(k); !ok) return ok;
+  }
+  return {};
+}
+
+// Second phase: while the widest bracket is over 1 ms, replaces every
+// bracket by the twelve samples that cut it into elevenths and keeps the
+// brackets of the changes among all of them; then each change is reported
+// at its bracket's end. The bracket ends are known already and are not
+// evaluated again. `brackets` is used as scratch.
+template <class Up>
+Result<std::vector<SunEvent>> narrow_state_changes(std::vector<StateBracket>& brackets, Up&& up,
+                                                   const Smoothness& smooth = kUnknownSmoothness) {
   std::vector<StateBracket> next;
   next.reserve(brackets.size() + 4);
 
   double last_widest = INFINITY;
+  BracketSamples s;
   while (!brackets.empty()) {
     double widest = -INFINITY;
     for (const StateBracket& b : brackets) widest = std::fmax(widest, b.end - b.start);
@@ -172,23 +339,17 @@ Result<std::vector<SunEvent>> narrow_state_changes(std::vector<StateBracket>& br
     bool have_prev = false;
     double prev_time = 0.0;
     std::uint8_t prev_state = 0;
+    MarginBounds prev_bounds;
     for (const StateBracket& b : brackets) {
+      if (Result<void> ok = sample_bracket(b, up, smooth, s); !ok)
+        return std::unexpected(std::move(ok.error()));
       for (int k = 0; k < 12; ++k) {
-        const double t = b.start * kF[11 - k] + b.end * kF[k];
-        std::uint8_t state;
-        if (k == 0 && t == b.start) {
-          state = b.start_state;
-        } else if (k == 11 && t == b.end) {
-          state = b.end_state;
-        } else {
-          Result<bool> s = up(t);
-          if (!s) return std::unexpected(std::move(s.error()));
-          state = *s ? 1 : 0;
-        }
-        if (have_prev && state != prev_state) next.push_back({prev_time, t, prev_state, state});
+        if (have_prev && s.state[k] != prev_state)
+          next.push_back({prev_time, s.time[k], prev_state, s.state[k], prev_bounds, s.bounds[k]});
         have_prev = true;
-        prev_time = t;
-        prev_state = state;
+        prev_time = s.time[k];
+        prev_state = s.state[k];
+        prev_bounds = s.bounds[k];
       }
     }
     brackets.swap(next);
@@ -202,12 +363,13 @@ Result<std::vector<SunEvent>> narrow_state_changes(std::vector<StateBracket>& br
 
 // Both phases: every change over [t0, t1], narrowed to at most 1 ms.
 template <class Up>
-Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up) {
+Result<std::vector<SunEvent>> find_state_changes(double t0, double t1, Up&& up,
+                                                 const Smoothness& smooth = kUnknownSmoothness) {
   std::vector<StateBracket> brackets;
   brackets.reserve(16);
-  Result<void> sampled = sample_state_changes(t0, t1, up, brackets);
+  Result<void> sampled = sample_state_changes(t0, t1, up, brackets, smooth);
   if (!sampled) return std::unexpected(std::move(sampled.error()));
-  return narrow_state_changes(brackets, up);
+  return narrow_state_changes(brackets, up, smooth);
 }
 
 // The number of elevenfold passes that take a bracket of `width` days to at
@@ -304,10 +466,11 @@ Result<DayFrame> frame_from_brackets(std::span<const StateBracket> brackets, dou
 // all take the same number of passes beyond doubt (always so for the dates
 // of the ephemerides), otherwise the whole search runs as one.
 template <class Up>
-Result<DayFrame> day_frame_search(double x, double t0, double t1, Up&& up) {
+Result<DayFrame> day_frame_search(double x, double t0, double t1, Up&& up,
+                                  const Smoothness& smooth = kUnknownSmoothness) {
   std::vector<StateBracket> brackets;
   brackets.reserve(8);
-  Result<void> sampled = sample_state_changes(t0, t1, up, brackets);
+  Result<void> sampled = sample_state_changes(t0, t1, up, brackets, smooth);
   if (!sampled) return std::unexpected(std::move(sampled.error()));
 
   const double largest = std::fmax(std::fabs(t0), std::fabs(t1));
@@ -325,10 +488,10 @@ Result<DayFrame> day_frame_search(double x, double t0, double t1, Up&& up) {
     scratch.reserve(4);
     return frame_from_brackets(brackets, x, [&](const StateBracket& b) {
       scratch.assign(1, b);
-      return narrow_state_changes(scratch, up);
+      return narrow_state_changes(scratch, up, smooth);
     });
   }
-  Result<std::vector<SunEvent>> events = narrow_state_changes(brackets, up);
+  Result<std::vector<SunEvent>> events = narrow_state_changes(brackets, up, smooth);
   if (!events) return std::unexpected(std::move(events.error()));
   return select_day_frame(*events, x);
 }

@@ -214,6 +214,91 @@ TEST(FindStateChanges, StopsWhereFloatsCannotNarrowFurther) {
   EXPECT_LT(f.calls, 1000);
 }
 
+// A smooth quantity a cos(2 pi (t - phase) / period) + offset, within the
+// curvature of kSunAltitudeSmoothness (a (2 pi / period)^2 <= 4,000), and
+// the same as a plain condition, each counting its calls.
+struct Wave {
+  double amplitude;
+  double period;
+  double phase;
+  double offset;
+  int calls = 0;
+
+  double value(double t) const {
+    return amplitude * std::cos(2.0 * std::numbers::pi * (t - phase) / period) + offset;
+  }
+  Result<double> operator()(double t) {
+    ++calls;
+    return value(t);
+  }
+};
+
+struct WaveCondition {
+  Wave& wave;
+  Result<bool> operator()(double t) {
+    ++wave.calls;
+    return wave.value(t) >= 0.0;
+  }
+};
+
+// Settling samples from their neighbours finds what evaluating every sample
+// finds, to the bit: steep and slow crossings, a grazing curve that is up
+// for about a minute around each crest (often missed by the first sampling,
+// sometimes one bracket holding both changes), a curve at the curvature
+// limit, and brackets wider than the smoothness holds for (ten-day spans
+// sampled at 0.04 day are not, a span cut in one interval is).
+TEST(FindStateChanges, SmoothQuantityFindsTheSameChangesWithFewerSamples) {
+  const struct {
+    const char* name;
+    Wave wave;
+    double t0;
+    double t1;
+  } cases[] = {
+      {"daily_steep", {60.0, 0.9973, 0.3, -0.8}, 2460000.0, 2460010.0},
+      {"daily_slow", {3.0, 1.0, 0.1, 2.0}, 2460000.0, 2460010.0},
+      {"grazing", {50.0, 0.9973, 0.7, -49.9995}, 2460000.0, 2460030.0},
+      {"curvature_limit", {100.0, 0.9935, 0.0, 30.0}, 2460000.0, 2460010.0},
+      {"one_interval", {60.0, 0.9973, 0.3, -0.8}, 2460000.0, 2460000.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wave plain = c.wave;
+    auto expected = find_state_changes(c.t0, c.t1, WaveCondition{plain});
+    Wave smooth = c.wave;
+    auto found = find_state_changes(c.t0, c.t1, smooth, kSunAltitudeSmoothness);
+    ASSERT_TRUE(expected && found);
+    ASSERT_EQ(found->size(), expected->size());
+    for (std::size_t i = 0; i < found->size(); ++i) {
+      EXPECT_EQ((*found)[i].time, (*expected)[i].time);
+      EXPECT_EQ((*found)[i].state, (*expected)[i].state);
+    }
+    if (!expected->empty() && c.t1 - c.t0 > 1.0) EXPECT_LT(smooth.calls, plain.calls);
+  }
+}
+
+// A value that is not a number settles nothing: the search evaluates every
+// sample whose neighbours include it, and finds the same changes.
+TEST(FindStateChanges, NaNValuesAreEvaluatedNotSettled) {
+  Wave wave{60.0, 0.9973, 0.3, -0.8};
+  int calls = 0;
+  const auto with_gap = [&](double t) -> Result<double> {
+    ++calls;
+    return (t > 2460000.55 && t < 2460000.60) ? NAN : wave.value(t);
+  };
+  const auto plain = [&](double t) -> Result<bool> {
+    Result<double> v = with_gap(t);
+    return *v >= 0.0;
+  };
+  auto expected = find_state_changes(2460000.0, 2460003.0, plain);
+  const int plain_calls = calls;
+  calls = 0;
+  auto found = find_state_changes(2460000.0, 2460003.0, with_gap, kSunAltitudeSmoothness);
+  ASSERT_TRUE(expected && found);
+  ASSERT_EQ(found->size(), expected->size());
+  for (std::size_t i = 0; i < found->size(); ++i) EXPECT_EQ((*found)[i].time, (*expected)[i].time);
+  EXPECT_LT(calls, plain_calls);
+}
+
 // The frame search narrows only the brackets it needs, one by one; its frame
 // must be that of the whole search, to the bit. Up-intervals drawn by a
 // fixed generator: days and nights of 0.003 to 1.2 days, so that some first
@@ -488,6 +573,54 @@ TEST(SunDayFrame, SameFrameAsTheWholeSearchOnTheKernel) {
     EXPECT_EQ(frame->sunset, expected.sunset);
     EXPECT_EQ(frame->next_sunrise, expected.next_sunrise);
   }
+}
+
+// The Sun's search, settling samples from their neighbours, against the
+// search that evaluates sun_above_horizon at every sample, to the bit: three
+// and ten-day spans at latitudes from the equator to the poles (grazing
+// suns near the polar circles), over the kernel's thirty years.
+TEST(SunAboveHorizon, SearchFindsWhatEverySampleFinds) {
+  const Kernel& kernel = excerpt().kernels[0];
+  int smooth_calls = 0;
+  int plain_calls = 0;
+  for (int i = 0; i < 40; ++i) {
+    const double latitude = i % 4 == 3 ? 66.0 + 0.1 * i : -89.0 + 178.0 * ((i * 7) % 40) / 39.0;
+    const double longitude = -179.0 + 9.1 * i;
+    const double x = 2451600.3 + 277.7 * i;
+    const double days = i % 5 == 0 ? 10.0 : 3.0;
+    SCOPED_TRACE(::testing::Message() << latitude << " " << longitude << " " << x);
+    const ObserverPlace place = observer_place(latitude, longitude);
+    const TimeScales lo = time_from_ut(x - days / 2);
+    const TimeScales hi = time_from_ut(x + days / 2);
+    const double t0 = lo.jd_whole + lo.tt_fraction;
+    const double t1 = hi.jd_whole + hi.tt_fraction;
+    auto expected = find_state_changes(t0, t1, [&](double t) {
+      ++plain_calls;
+      return sun_above_horizon(kernel, place, t);
+    });
+    auto found = find_state_changes(
+        t0, t1,
+        [&](double t) -> Result<double> {
+          ++smooth_calls;
+          Result<double> altitude = sun_altitude(kernel, place, t);
+          if (!altitude) return std::unexpected(altitude.error());
+          return *altitude - kSunHorizonDegrees;
+        },
+        kSunAltitudeSmoothness);
+    ASSERT_TRUE(expected && found);
+    ASSERT_EQ(found->size(), expected->size());
+    for (std::size_t k = 0; k < found->size(); ++k) {
+      EXPECT_EQ((*found)[k].time, (*expected)[k].time);
+      EXPECT_EQ((*found)[k].state, (*expected)[k].state);
+    }
+    auto events = find_discrete(kernel, place, t0, t1);
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->size(), expected->size());
+    for (std::size_t k = 0; k < events->size(); ++k)
+      EXPECT_EQ((*events)[k].time, (*expected)[k].time);
+  }
+  // The narrowing passes need about two samples of each twelve.
+  EXPECT_LT(smooth_calls, plain_calls / 2);
 }
 
 TEST(SunDayFrame, PolarDefaultsAreExact) {
