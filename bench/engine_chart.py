@@ -94,7 +94,10 @@ def main():
     engine = pe.Engine([kernel])
     after_engine = rss_kib()
     chart = lambda i: engine.chart(MOMENTS[i % len(MOMENTS)], 51.5, -0.13)
-    per_call = median_call(chart)
+    # The first charts decode the built-in tables and warm the allocators.
+    for i in range(200):
+        chart(i)
+    per_call = median_call(chart, repeats=15, inner=100)
     text = json.dumps(engine.chart(MOMENTS[0], 51.5, -0.13), separators=(",", ":"))
     loads = median_call(lambda i: json.loads(text), inner=200)
     print(f"kernel {kernel.name}, {os.cpu_count()} cores, load average "
