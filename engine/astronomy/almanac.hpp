@@ -126,10 +126,12 @@ inline constexpr Smoothness kUnknownSmoothness{NAN, 0.0, NAN};
 // the altitude keeps within 21 degrees of the horizon (it changes by less
 // than 400 degrees a day), and there its second derivative stays below 3,450
 // degrees a day squared (the sidereal rotation's 39.7 rad/day^2, the Sun's own
-// motion and the nearness to the horizon; taken as 4,000). The noise, 1e-7
-// degree, is far above the rounding of the computation and the kinks of the
-// daily Delta-T interpolation.
-inline constexpr Smoothness kSunAltitudeSmoothness{4000.0, 0.05, 1e-7};
+// motion and the nearness to the horizon; taken as 4,000). The noise covers
+// the steps of Delta-T's long-term spline, whose knots jump by up to 1.006 ms
+// (rounded coefficients): the Earth turns 4.2e-6 degree in that time, so the
+// altitude lies within half of it of a smooth curve; taken as 3e-6 degree,
+// far above the computation's rounding and the kinks of the daily Delta-T.
+inline constexpr Smoothness kSunAltitudeSmoothness{4000.0, 0.05, 3e-6};
 
 // Bounds on the smooth quantity at one sample; NaN when not known.
 struct MarginBounds {

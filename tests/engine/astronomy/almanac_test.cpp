@@ -214,18 +214,24 @@ TEST(FindStateChanges, StopsWhereFloatsCannotNarrowFurther) {
   EXPECT_LT(f.calls, 1000);
 }
 
-// A smooth quantity a cos(2 pi (t - phase) / period) + offset, within the
-// curvature of kSunAltitudeSmoothness (a (2 pi / period)^2 <= 4,000), and
-// the same as a plain condition, each counting its calls.
+// A smooth quantity a cos(2 pi (t - 2460000 - phase) / period) + offset,
+// within the curvature of kSunAltitudeSmoothness (a (2 pi / period)^2 <=
+// 4,000), and the same as a plain condition, each counting its calls. The
+// day 2460000 is taken off first (exactly) to keep the cosine's argument
+// small and the curve smooth to the last bits.
 struct Wave {
   double amplitude;
   double period;
   double phase;
   double offset;
+  // A step of `step` from `step_at` on, as a step of Delta-T makes.
+  double step_at = INFINITY;
+  double step = 0.0;
   int calls = 0;
 
   double value(double t) const {
-    return amplitude * std::cos(2.0 * std::numbers::pi * (t - phase) / period) + offset;
+    return amplitude * std::cos(2.0 * std::numbers::pi * (t - 2460000.0 - phase) / period) +
+           offset + (t >= step_at ? step : 0.0);
   }
   Result<double> operator()(double t) {
     ++calls;
@@ -241,12 +247,16 @@ struct WaveCondition {
   }
 };
 
+// The altitude step that a 1.006 ms step of Delta-T makes (the Earth turns
+// 4.2e-6 degree in that time).
+constexpr double kDeltaTStep = 4.2e-6;
+
 // Settling samples from their neighbours finds what evaluating every sample
 // finds, to the bit: steep and slow crossings, a grazing curve that is up
 // for about a minute around each crest (often missed by the first sampling,
 // sometimes one bracket holding both changes), a curve at the curvature
-// limit, and brackets wider than the smoothness holds for (ten-day spans
-// sampled at 0.04 day are not, a span cut in one interval is).
+// limit, and brackets wider than the smoothness holds for (ten-day spans sampled at
+// 0.04 day are not, a span cut in one interval is).
 TEST(FindStateChanges, SmoothQuantityFindsTheSameChangesWithFewerSamples) {
   const struct {
     const char* name;
@@ -273,6 +283,33 @@ TEST(FindStateChanges, SmoothQuantityFindsTheSameChangesWithFewerSamples) {
       EXPECT_EQ((*found)[i].state, (*expected)[i].state);
     }
     if (!expected->empty() && c.t1 - c.t0 > 1.0) EXPECT_LT(smooth.calls, plain.calls);
+  }
+}
+
+// A step of Delta-T's size within a few milliseconds of a crossing, up or
+// down, at a steep and at a slow crossing, can add two changes there or
+// move the change onto the step; settling still finds what evaluating every
+// sample finds. The curves' first falling crossing lies at 2460000.3 +
+// 0.9973 acos(0.8 / a) / (2 pi).
+TEST(FindStateChanges, StepsOfDeltaTSizeNearACrossing) {
+  for (double amplitude : {60.0, 10.0}) {
+    const double crossing =
+        2460000.3 + 0.9973 * std::acos(0.8 / amplitude) / (2.0 * std::numbers::pi);
+    for (double step : {kDeltaTStep, -kDeltaTStep}) {
+      for (int k = -200; k <= 200; ++k) {
+        SCOPED_TRACE(::testing::Message() << amplitude << " " << step << " at " << k);
+        Wave plain{amplitude, 0.9973, 0.3, -0.8, crossing + k * 1e-10, step};
+        Wave smooth = plain;
+        auto expected = find_state_changes(2460000.0, 2460003.0, WaveCondition{plain});
+        auto found = find_state_changes(2460000.0, 2460003.0, smooth, kSunAltitudeSmoothness);
+        ASSERT_TRUE(expected && found);
+        ASSERT_EQ(found->size(), expected->size());
+        for (std::size_t i = 0; i < found->size(); ++i) {
+          ASSERT_EQ((*found)[i].time, (*expected)[i].time);
+          ASSERT_EQ((*found)[i].state, (*expected)[i].state);
+        }
+      }
+    }
   }
 }
 

@@ -104,6 +104,24 @@ TEST(DeltaT, LongTermSpline) {
   }
 }
 
+// The spline's pieces meet within 1.01 ms at every knot (their published
+// coefficients are rounded), and the daily table starts on the spline's
+// value; the Sun's search allows for steps of that size.
+TEST(DeltaT, StepsAtMostAMillisecond) {
+  const DeltaTTables& tables = load_time_tables();
+  const std::vector<DeltaTSegment>& rows = tables.segments;
+  double largest = 0.0;
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    const DeltaTSegment& r = rows[i];
+    if (r.year_to != rows[i + 1].year_from) continue;  // the daily table lies between
+    largest = std::fmax(largest, std::fabs(r.a0 + r.a1 + r.a2 + r.a3 - rows[i + 1].a0));
+  }
+  EXPECT_LE(largest, 1.01e-3);
+  EXPECT_GT(largest, 0.99e-3);
+  const double first = tables.daily_tt_jd.front();
+  EXPECT_NEAR(delta_t(std::nextafter(first, 0.0)), delta_t(first), 1e-6);
+}
+
 TEST(DeltaT, SplineJoinsTheLastDailyValue) {
   const double last = load_time_tables().daily_tt_jd.back();
   EXPECT_NEAR(delta_t(std::nextafter(last, 1e9)), 69.0903049, 1e-6);
