@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/astronomy/timescales.hpp"
 #include "engine/base/error.hpp"
 
 namespace pv {
@@ -108,7 +109,9 @@ std::optional<DayFrame> day_frame_from_events(const SunEvents& events, double x)
 // m >= 0, to settle a sample from its neighbours instead of evaluating it.
 // Inside a bracket where the state changes and that is at most `widest` days
 // wide, |m''| stays below `curvature` (per day squared), and every evaluated
-// value lies within `noise` of that smooth m. A sample whose bounds, drawn
+// value lies within `noise` of that smooth m, except that m may step by up
+// to `step` at the instants `breaks_between` knows of (true when one lies in
+// the given span of days; none when null). A sample whose bounds, drawn
 // from its neighbours' by the interpolation error of such a curve, lie on one
 // side of zero has the state that evaluating it would give, so the search
 // finds exactly what evaluating every sample finds.
@@ -116,6 +119,8 @@ struct Smoothness {
   double curvature;
   double widest;
   double noise;
+  double step = 0.0;
+  bool (*breaks_between)(double t0, double t1) = nullptr;
 };
 
 // Nothing known: every sample is evaluated.
@@ -126,12 +131,13 @@ inline constexpr Smoothness kUnknownSmoothness{NAN, 0.0, NAN};
 // the altitude keeps within 21 degrees of the horizon (it changes by less
 // than 400 degrees a day), and there its second derivative stays below 3,450
 // degrees a day squared (the sidereal rotation's 39.7 rad/day^2, the Sun's own
-// motion and the nearness to the horizon; taken as 4,000). The noise covers
-// the steps of Delta-T's long-term spline, whose knots jump by up to 1.006 ms
-// (rounded coefficients): the Earth turns 4.2e-6 degree in that time, so the
-// altitude lies within half of it of a smooth curve; taken as 3e-6 degree,
-// far above the computation's rounding and the kinks of the daily Delta-T.
-inline constexpr Smoothness kSunAltitudeSmoothness{4000.0, 0.05, 3e-6};
+// motion and the nearness to the horizon; taken as 4,000). The noise, 3e-7
+// degree, is far above the computation's rounding and the kinks of the daily
+// Delta-T interpolation. At the knots of Delta-T's long-term spline, whose
+// pieces meet only within 1.006 ms (rounded coefficients), the altitude may
+// step by what the Earth turns in that time, 4.2e-6 degree (taken as 4.3e-6).
+inline constexpr Smoothness kSunAltitudeSmoothness{4000.0, 0.05, 3e-7, 4.3e-6,
+                                                   delta_t_knot_between};
 
 // Bounds on the smooth quantity at one sample; NaN when not known.
 struct MarginBounds {
@@ -225,8 +231,11 @@ inline bool settle_from_neighbours(BracketSamples& s, int k, const Smoothness& s
   const double wu = (s.time[v] - t) / span;
   const double wv = (t - s.time[u]) / span;
   // The interpolation error of a curve whose second derivative stays below
-  // the curvature; the noise once more covers the rounding of these sums.
-  const double bend = 0.5 * smooth.curvature * (t - s.time[u]) * (s.time[v] - t) + smooth.noise;
+  // the curvature, and of a step between the neighbours; the noise once more
+  // covers the rounding of these sums.
+  const bool broken = smooth.breaks_between && smooth.breaks_between(s.time[u], s.time[v]);
+  const double bend = 0.5 * smooth.curvature * (t - s.time[u]) * (s.time[v] - t) + smooth.noise +
+                      (broken ? smooth.step : 0.0);
   const MarginBounds b{wu * s.bounds[u].lo + wv * s.bounds[v].lo - bend,
                        wu * s.bounds[u].hi + wv * s.bounds[v].hi + bend};
   // An evaluation lies within the noise of the smooth quantity.

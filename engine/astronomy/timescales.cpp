@@ -110,6 +110,21 @@ double delta_t(double jd) {
   return spline_delta_t(tables.segments, jd);
 }
 
+bool delta_t_knot_between(double jd0, double jd1) {
+  // The knots as Julian days, decoded once.
+  static const std::vector<double>& knots = *[] {
+    auto* days = new std::vector<double>;
+    for (const DeltaTSegment& s : load_time_tables().segments)
+      days->push_back(1721045.0 + s.year_from * 365.25);
+    return days;
+  }();
+  // A microsecond of a day either side: far above the rounding of
+  // (jd - 1721045) / 365.25 where the spline changes rows.
+  constexpr double kSlack = 1e-6;
+  const auto first = std::lower_bound(knots.begin(), knots.end(), jd0 - kSlack);
+  return first != knots.end() && *first <= jd1 + kSlack;
+}
+
 double tdb_minus_tt(double t) {
   return 0.001657 * std::sin(628.3076 * t + 6.2401) +
          0.000022 * std::sin(575.3385 * t + 4.2970) +

@@ -46,6 +46,11 @@ const DeltaTTables& load_time_tables();
 // non-finite day.
 double delta_t(double jd);
 
+// Whether a knot of the long-term spline, where Delta-T may step (its pieces
+// meet only to their rounded coefficients, within about 1 ms), lies within
+// [jd0, jd1] (TT Julian days), allowing for the rounding of the year.
+bool delta_t_knot_between(double jd0, double jd1);
+
 // TDB - TT in seconds, T in Julian centuries of TT from J2000.
 double tdb_minus_tt(double t);
 

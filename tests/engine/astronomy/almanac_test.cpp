@@ -286,22 +286,29 @@ TEST(FindStateChanges, SmoothQuantityFindsTheSameChangesWithFewerSamples) {
   }
 }
 
+// Where the test waves below step, for their smoothness's break query.
+double wave_step_at = INFINITY;
+bool wave_breaks_between(double t0, double t1) { return t0 <= wave_step_at && wave_step_at <= t1; }
+
 // A step of Delta-T's size within a few milliseconds of a crossing, up or
 // down, at a steep and at a slow crossing, can add two changes there or
-// move the change onto the step; settling still finds what evaluating every
-// sample finds. The curves' first falling crossing lies at 2460000.3 +
-// 0.9973 acos(0.8 / a) / (2 pi).
+// move the change onto the step; settling, told where the steps are, still
+// finds what evaluating every sample finds. The curves' first falling
+// crossing lies at 2460000.3 + 0.9973 acos(0.8 / a) / (2 pi).
 TEST(FindStateChanges, StepsOfDeltaTSizeNearACrossing) {
+  Smoothness smoothness = kSunAltitudeSmoothness;
+  smoothness.breaks_between = wave_breaks_between;
   for (double amplitude : {60.0, 10.0}) {
     const double crossing =
         2460000.3 + 0.9973 * std::acos(0.8 / amplitude) / (2.0 * std::numbers::pi);
     for (double step : {kDeltaTStep, -kDeltaTStep}) {
       for (int k = -200; k <= 200; ++k) {
         SCOPED_TRACE(::testing::Message() << amplitude << " " << step << " at " << k);
-        Wave plain{amplitude, 0.9973, 0.3, -0.8, crossing + k * 1e-10, step};
+        wave_step_at = crossing + k * 1e-10;
+        Wave plain{amplitude, 0.9973, 0.3, -0.8, wave_step_at, step};
         Wave smooth = plain;
         auto expected = find_state_changes(2460000.0, 2460003.0, WaveCondition{plain});
-        auto found = find_state_changes(2460000.0, 2460003.0, smooth, kSunAltitudeSmoothness);
+        auto found = find_state_changes(2460000.0, 2460003.0, smooth, smoothness);
         ASSERT_TRUE(expected && found);
         ASSERT_EQ(found->size(), expected->size());
         for (std::size_t i = 0; i < found->size(); ++i) {

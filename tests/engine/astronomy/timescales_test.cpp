@@ -106,7 +106,7 @@ TEST(DeltaT, LongTermSpline) {
 
 // The spline's pieces meet within 1.01 ms at every knot (their published
 // coefficients are rounded), and the daily table starts on the spline's
-// value; the Sun's search allows for steps of that size.
+// value; the Sun's search allows for steps of that size at the knots.
 TEST(DeltaT, StepsAtMostAMillisecond) {
   const DeltaTTables& tables = load_time_tables();
   const std::vector<DeltaTSegment>& rows = tables.segments;
@@ -120,6 +120,19 @@ TEST(DeltaT, StepsAtMostAMillisecond) {
   EXPECT_GT(largest, 0.99e-3);
   const double first = tables.daily_tt_jd.front();
   EXPECT_NEAR(delta_t(std::nextafter(first, 0.0)), delta_t(first), 1e-6);
+}
+
+// Knots at year_from of each row, 1721045 + 365.25 y: 1965.0 is JD
+// 2438761.25, where the spline steps by 1 ms.
+TEST(DeltaT, KnotsBetween) {
+  EXPECT_TRUE(delta_t_knot_between(2438761.25, 2438761.25));
+  EXPECT_TRUE(delta_t_knot_between(2438761.2499999, 2438761.2499999));  // within the slack
+  EXPECT_TRUE(delta_t_knot_between(2438700.0, 2438800.0));
+  EXPECT_FALSE(delta_t_knot_between(2438761.26, 2438800.0));
+  EXPECT_FALSE(delta_t_knot_between(2451545.0, 2451548.0));  // inside the daily table
+  const double first = 1721045.0 - 1620.0 * 365.25;
+  EXPECT_TRUE(delta_t_knot_between(first - 1.0, first));
+  EXPECT_FALSE(delta_t_knot_between(first - 2.0, first - 1.0));
 }
 
 TEST(DeltaT, SplineJoinsTheLastDailyValue) {
