@@ -210,14 +210,10 @@ std::array<std::int32_t, 3> deflector_codes(const Kernel& kernel) {
 }  // namespace
 
 SpkResult<Deflectors> deflectors_at(const Kernel& kernel, const TimeScales& instant) {
-  Deflectors d{};
-  d.codes = deflector_codes(kernel);
-  for (std::size_t i = 0; i < d.codes.size(); ++i) {
-    auto s = barycentric_position(kernel, d.codes[i], instant);
-    if (!s) return std::unexpected(std::move(s.error()));
-    d.positions[i] = *s;
-  }
-  return d;
+  // The Sun is the first deflector.
+  auto sun = barycentric_position(kernel, 10, instant);
+  if (!sun) return std::unexpected(std::move(sun.error()));
+  return deflectors_at(kernel, instant, *sun);
 }
 
 SpkResult<Deflectors> deflectors_at(const Kernel& kernel, const TimeScales& instant,
