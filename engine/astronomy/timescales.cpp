@@ -111,18 +111,17 @@ double delta_t(double jd) {
 }
 
 bool delta_t_knot_between(double jd0, double jd1) {
-  // The knots as Julian days, decoded once.
-  static const std::vector<double>& knots = *[] {
-    auto* days = new std::vector<double>;
-    for (const DeltaTSegment& s : load_time_tables().segments)
-      days->push_back(1721045.0 + s.year_from * 365.25);
-    return days;
-  }();
-  // A microsecond of a day either side: far above the rounding of
-  // (jd - 1721045) / 365.25 where the spline changes rows.
+  // The span in the spline's years, widened by a microsecond of a day either
+  // side: far above the rounding of (jd - 1721045) / 365.25 where the spline
+  // changes rows.
   constexpr double kSlack = 1e-6;
-  const auto first = std::lower_bound(knots.begin(), knots.end(), jd0 - kSlack);
-  return first != knots.end() && *first <= jd1 + kSlack;
+  const double from = (jd0 - kSlack - 1721045.0) / 365.25;
+  const double to = (jd1 + kSlack - 1721045.0) / 365.25;
+  const std::vector<DeltaTSegment>& rows = load_time_tables().segments;
+  const auto first = std::lower_bound(
+      rows.begin(), rows.end(), from,
+      [](const DeltaTSegment& s, double year) { return s.year_from < year; });
+  return first != rows.end() && first->year_from <= to;
 }
 
 double tdb_minus_tt(double t) {
