@@ -57,11 +57,9 @@ void BM_SunSearchPositions(benchmark::State& state) {
       ++calls;
       return pv::sun_above_horizon(kernel, place, t);
     };
-    const auto margin = [&](double t) -> pv::Result<double> {
+    const auto margin = [&](double t) {
       ++calls;
-      pv::Result<double> altitude = pv::sun_altitude(kernel, place, t);
-      if (!altitude) return std::unexpected(std::move(altitude.error()));
-      return *altitude - pv::kSunHorizonDegrees;
+      return pv::sun_altitude_margin(kernel, place, t);
     };
     const double t0 = lo.jd_whole + lo.tt_fraction;
     const double t1 = hi.jd_whole + hi.tt_fraction;

@@ -50,17 +50,6 @@ double tt_of_ut(double ut) {
   return ts.jd_whole + ts.tt_fraction;
 }
 
-// The Sun's altitude above the horizon threshold as the searched quantity:
-// its state, margin >= 0, is exactly sun_above_horizon (a difference of two
-// floats is zero only when they are equal).
-auto sun_altitude_margin(const Kernel& kernel, const ObserverPlace& place) {
-  return [&kernel, &place](double t) -> Result<double> {
-    Result<double> altitude = sun_altitude(kernel, place, t);
-    if (!altitude) return std::unexpected(std::move(altitude.error()));
-    return *altitude - kSunHorizonDegrees;
-  };
-}
-
 std::unexpected<EngineErrorKind> out_of_range(const KernelSet& kernels, double jd) {
   return std::unexpected<EngineErrorKind>(OutOfRange{jd, kernel_coverage(kernels)});
 }
@@ -136,6 +125,12 @@ Result<double> sun_altitude(const Kernel& kernel, const ObserverPlace& place, do
          kDegreesToRadians;
 }
 
+Result<double> sun_altitude_margin(const Kernel& kernel, const ObserverPlace& place, double tt) {
+  Result<double> altitude = sun_altitude(kernel, place, tt);
+  if (!altitude) return std::unexpected(std::move(altitude.error()));
+  return *altitude - kSunHorizonDegrees;
+}
+
 Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place, double tt) {
   Result<double> altitude = sun_altitude(kernel, place, tt);
   if (!altitude) return std::unexpected(std::move(altitude.error()));
@@ -144,7 +139,9 @@ Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place,
 
 Result<std::vector<SunEvent>> find_discrete(const Kernel& kernel, const ObserverPlace& place,
                                             double t0, double t1) {
-  return find_state_changes(t0, t1, sun_altitude_margin(kernel, place), kSunAltitudeSmoothness);
+  return find_state_changes(
+      t0, t1, [&](double t) { return sun_altitude_margin(kernel, place, t); },
+      kSunAltitudeSmoothness);
 }
 
 double sun_event_ut(const SunEvent& event) {
@@ -204,8 +201,9 @@ Result<DayFrame> sun_day_frame(const KernelSet& kernels, double x, double latitu
   const Kernel* kernel = find_kernel(kernels, x);
   if (kernel == nullptr) return out_of_range(kernels, x);
   const ObserverPlace place = observer_place(latitude_degrees, longitude_degrees);
-  return day_frame_search(x, tt_of_ut(x - 1.5), tt_of_ut(x + 1.5),
-                          sun_altitude_margin(*kernel, place), kSunAltitudeSmoothness);
+  return day_frame_search(
+      x, tt_of_ut(x - 1.5), tt_of_ut(x + 1.5),
+      [&](double t) { return sun_altitude_margin(*kernel, place, t); }, kSunAltitudeSmoothness);
 }
 
 Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0, double x1,

@@ -69,6 +69,11 @@ ObserverPlace observer_place(double latitude_degrees, double longitude_degrees);
 // kernel-fault kind.
 Result<double> sun_altitude(const Kernel& kernel, const ObserverPlace& place, double tt);
 
+// The altitude less kSunHorizonDegrees, the quantity the search samples:
+// it is >= 0 exactly when the Sun is up (a difference of two floats is zero
+// only when they are equal).
+Result<double> sun_altitude_margin(const Kernel& kernel, const ObserverPlace& place, double tt);
+
 // Whether the Sun is up (its altitude at least kSunHorizonDegrees).
 Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place, double tt);
 

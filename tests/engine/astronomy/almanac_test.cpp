@@ -644,11 +644,9 @@ TEST(SunAboveHorizon, SearchFindsWhatEverySampleFinds) {
     });
     auto found = find_state_changes(
         t0, t1,
-        [&](double t) -> Result<double> {
+        [&](double t) {
           ++smooth_calls;
-          Result<double> altitude = sun_altitude(kernel, place, t);
-          if (!altitude) return std::unexpected(altitude.error());
-          return *altitude - kSunHorizonDegrees;
+          return sun_altitude_margin(kernel, place, t);
         },
         kSunAltitudeSmoothness);
     ASSERT_TRUE(expected && found);
