@@ -53,6 +53,7 @@ void JsonKeyIndex::set(std::string key, JsonValue value) {
 
 std::optional<double> JsonValue::as_number() const {
   if (const auto* i = std::get_if<std::int64_t>(&data)) return static_cast<double>(*i);
+  if (const auto* u = std::get_if<std::uint64_t>(&data)) return static_cast<double>(*u);
   if (const auto* d = std::get_if<double>(&data)) return *d;
   return std::nullopt;
 }
@@ -303,8 +304,8 @@ class Reader {
     }
   }
 
-  // JSON number grammar; integers that fit 64 bits stay integers, anything
-  // else becomes the nearest double.
+  // JSON number grammar; an integer that fits signed or unsigned 64 bits
+  // stays an integer, anything else becomes the nearest double.
   bool number(JsonValue& out) {
     const std::size_t start = pos_;
     bool integral = true;
@@ -339,6 +340,12 @@ class Reader {
       const auto [end, ec] = std::from_chars(first, last, i);
       if (ec == std::errc{} && end == last) {
         out.data = i;
+        return true;
+      }
+      std::uint64_t u;
+      const auto [u_end, u_ec] = std::from_chars(first, last, u);
+      if (u_ec == std::errc{} && u_end == last) {
+        out.data = u;
         return true;
       }
     }
@@ -397,6 +404,12 @@ void escape_into(std::string& out, std::string_view s) {
   out += '"';
 }
 
+template <class Int>
+void append_digits(std::string& out, Int v) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
 }  // namespace
 
 std::expected<JsonValue, std::string> read_json(std::string_view text) {
@@ -439,8 +452,13 @@ void JsonWriter::boolean(bool v) {
 
 void JsonWriter::integer(std::int64_t v) {
   separate();
-  char digits[24];
-  out_.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  append_digits(out_, v);
+  needs_comma_ = true;
+}
+
+void JsonWriter::unsigned_integer(std::uint64_t v) {
+  separate();
+  append_digits(out_, v);
   needs_comma_ = true;
 }
 
@@ -463,6 +481,7 @@ void JsonWriter::value(const JsonValue& v) {
     void operator()(std::nullptr_t) const { w.null(); }
     void operator()(bool b) const { w.boolean(b); }
     void operator()(std::int64_t i) const { w.integer(i); }
+    void operator()(std::uint64_t u) const { w.unsigned_integer(u); }
     void operator()(double d) const { w.number(d); }
     void operator()(const std::string& s) const { w.string(s); }
     void operator()(const JsonArray& a) const {

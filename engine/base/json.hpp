@@ -38,8 +38,13 @@ struct JsonObject {
   void set(std::string key, JsonValue value);
 };
 
+// An integer literal is kept exactly: as std::int64_t when it fits, else as
+// std::uint64_t (only values above the signed range are held that way). A
+// literal with a fraction or an exponent, or an integer beyond 64 unsigned
+// bits, is a double.
 struct JsonValue {
-  std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, JsonArray, JsonObject>
+  std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, JsonArray,
+               JsonObject>
       data = nullptr;
 
   bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
@@ -48,7 +53,7 @@ struct JsonValue {
   const JsonArray* as_array() const { return std::get_if<JsonArray>(&data); }
   const JsonObject* as_object() const { return std::get_if<JsonObject>(&data); }
   JsonObject* as_object() { return std::get_if<JsonObject>(&data); }
-  // An integer or float as a double.
+  // An integer or float as a double (an integer as its nearest double).
   std::optional<double> as_number() const;
 };
 
@@ -116,6 +121,7 @@ class JsonWriter {
   void null();
   void boolean(bool v);
   void integer(std::int64_t v);
+  void unsigned_integer(std::uint64_t v);
   void number(double v);  // non-finite as null
   void string(std::string_view v);
   void value(const JsonValue& v);

@@ -27,8 +27,7 @@ bool json_truthy(const JsonValue& v) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::nullptr_t>) return false;
         else if constexpr (std::is_same_v<T, bool>) return x;
-        else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>)
-          return x != 0;
+        else if constexpr (std::is_arithmetic_v<T>) return x != 0;
         else if constexpr (std::is_same_v<T, JsonObject>) return !x.members.empty();
         else return !x.empty();
       },

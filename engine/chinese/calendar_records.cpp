@@ -46,6 +46,7 @@ std::string found(const JsonValue& v) {
     std::string operator()(std::nullptr_t) const { return "null"; }
     std::string operator()(bool b) const { return b ? "boolean `true`" : "boolean `false`"; }
     std::string operator()(std::int64_t i) const { return "integer `" + std::to_string(i) + "`"; }
+    std::string operator()(std::uint64_t u) const { return "integer `" + std::to_string(u) + "`"; }
     std::string operator()(double d) const {
       std::string out = "floating point `";
       if (std::isfinite(d)) append_shortest(out, d);
@@ -74,13 +75,10 @@ std::string length_error(std::size_t count, std::string_view expected) {
 // Each field reader fills its target or leaves a message in `error`.
 using Error = std::string;
 
+// Any JSON number; an integer as its nearest double.
 bool read_field(JsonValue& v, double& out, Error& error) {
-  if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
-    out = static_cast<double>(*i);
-    return true;
-  }
-  if (const auto* d = std::get_if<double>(&v.data)) {
-    out = *d;
+  if (const std::optional<double> x = v.as_number()) {
+    out = *x;
     return true;
   }
   error = kind_error(v, "f64");
@@ -118,11 +116,12 @@ template <class Int>
   requires std::is_integral_v<Int> && (!std::is_same_v<Int, bool>)
 bool read_field(JsonValue& v, Int& out, Error& error) {
   const auto* i = std::get_if<std::int64_t>(&v.data);
-  if (!i) {
+  if (!i && !std::holds_alternative<std::uint64_t>(v.data)) {
     error = kind_error(v, integer_type_name<Int>());
     return false;
   }
-  if (*i < std::numeric_limits<Int>::min() || *i > std::numeric_limits<Int>::max()) {
+  // An integer above the signed 64-bit range is beyond every field's range.
+  if (!i || *i < std::numeric_limits<Int>::min() || *i > std::numeric_limits<Int>::max()) {
     error = "invalid value: " + found(v) + ", expected " + std::string(integer_type_name<Int>());
     return false;
   }

@@ -47,6 +47,7 @@ std::string unexpected_text(const JsonValue& v) {
     std::string operator()(std::nullptr_t) const { return "null"; }
     std::string operator()(bool b) const { return b ? "boolean `true`" : "boolean `false`"; }
     std::string operator()(std::int64_t i) const { return "integer `" + std::to_string(i) + "`"; }
+    std::string operator()(std::uint64_t u) const { return "integer `" + std::to_string(u) + "`"; }
     std::string operator()(double d) const {
       std::string out = "floating point `";
       append_shortest(out, d);
@@ -100,22 +101,21 @@ Read<std::optional<bool>> read_optional_bool(const JsonValue& v) {
   return std::optional<bool>(*b);
 }
 
+std::unexpected<std::string> invalid_integer(const JsonValue& v, std::string_view expected) {
+  return refuse("invalid value: " + unexpected_text(v) + ", expected " + std::string(expected));
+}
+
 // An unsigned integer of a width; `name` is its type word ("u8", "u32",
-// "u64"). Integers above the signed 64-bit range reach here as floats, and
-// the largest u64 rounds to 2^64 on the way; an integral float in
-// [2^63, 2^64] stands for such an integer (2^64 itself for the largest).
+// "u64"). Only an integer literal counts: a float is refused whatever its
+// value.
 Read<std::uint64_t> read_unsigned(const JsonValue& v, std::uint64_t max, std::string_view name) {
   if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
-    if (*i < 0 || static_cast<std::uint64_t>(*i) > max)
-      return refuse("invalid value: integer `" + std::to_string(*i) + "`, expected " +
-                    std::string(name));
+    if (*i < 0 || static_cast<std::uint64_t>(*i) > max) return invalid_integer(v, name);
     return static_cast<std::uint64_t>(*i);
   }
-  if (const auto* d = std::get_if<double>(&v.data)) {
-    constexpr double two63 = 9223372036854775808.0;
-    if (max == std::numeric_limits<std::uint64_t>::max() && *d >= two63 && *d <= 2.0 * two63 &&
-        std::floor(*d) == *d)
-      return *d == 2.0 * two63 ? max : static_cast<std::uint64_t>(*d);
+  if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+    if (*u > max) return invalid_integer(v, name);
+    return *u;
   }
   return invalid_type(v, name);
 }
@@ -124,9 +124,11 @@ Read<std::int32_t> read_i32(const JsonValue& v) {
   if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
     if (*i < std::numeric_limits<std::int32_t>::min() ||
         *i > std::numeric_limits<std::int32_t>::max())
-      return refuse("invalid value: integer `" + std::to_string(*i) + "`, expected i32");
+      return invalid_integer(v, "i32");
     return static_cast<std::int32_t>(*i);
   }
+  // Every integer above the signed 64-bit range is beyond i32.
+  if (std::holds_alternative<std::uint64_t>(v.data)) return invalid_integer(v, "i32");
   return invalid_type(v, "i32");
 }
 

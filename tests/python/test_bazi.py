@@ -140,6 +140,17 @@ def test_calendar_errors():
         pe.bazi(bad, BIRTH, 116.4, 480.0)
     with pytest.raises(ValueError, match="^the calendar does not cover the birth$"):
         pe.bazi(CALENDAR, "2024-07-01T00:00Z", 116.4, 480.0)
+    # Integers above the signed 64-bit range are integers still, too large
+    # for their field; beyond 64 bits they are floats.
+    huge = copy.deepcopy(CALENDAR)
+    huge["lunar_months"][1]["month"] = 2**64 - 1
+    with pytest.raises(ValueError, match="^invalid value: integer `18446744073709551615`, "
+                                         "expected u8$"):
+        pe.bazi(huge, BIRTH, 116.4, 480.0)
+    huge["lunar_months"][1]["month"] = 2**64
+    with pytest.raises(ValueError, match=r"^invalid type: floating point "
+                                         r"`1\.8446744073709552e\+19`, expected u8$"):
+        pe.bazi(huge, BIRTH, 116.4, 480.0)
     # A month number the engine's calendars never hold is passed through.
     odd = copy.deepcopy(CALENDAR)
     odd["lunar_months"][1]["month"] = 13

@@ -337,6 +337,11 @@ def test_derived_chart_fallbacks_and_names():
     assert pe.derived_chart({}, 5, None) == pe.derived_chart({}, 5)
     for root in (0, 13, -7, 2**63 - 1):
         assert pe.derived_chart({}, root)["derived_house"] == 1
+    # A house number above the signed 64-bit range is copied back exactly; it
+    # is read as its nearest float, which saturates at 2^63 - 1, house 7.
+    huge = pe.derived_chart({"planets": [{"name": "Mars", "house": 2**64 - 1}]}, 1)
+    assert huge["planets"][0]["radix_house"] == 2**64 - 1
+    assert huge["planets"][0]["house"] == 7
     # Values of unexpected types are copied as they stand; houses that are
     # not objects read as empty ones.
     odd = pe.derived_chart({"houses": [7] * 12, "planets": [

@@ -107,6 +107,23 @@ def test_one_microsecond_span_is_one_step(engine):
         assert w["start"] == w["end"] == w["best"] == "2024-03-01T00:00:00+00:00"
 
 
+@pytest.mark.parametrize("windows", [2**63, 2**64 - 1])
+def test_max_results_takes_every_unsigned_64_bit_integer(engine, windows):
+    r = engine.elections(START, START + dt.timedelta(microseconds=1), *LONDON,
+                         {"max_results": windows})
+    assert r["criteria"]["max_results"] == 50
+
+
+@pytest.mark.parametrize("windows, found", [
+    (2**64, "1.8446744073709552e+19"), (2**64 + 1, "1.8446744073709552e+19"),
+    (1e19, "1e+19"), (1.8446744073709552e+19, "1.8446744073709552e+19")])
+def test_max_results_beyond_64_bits_or_a_float_is_refused(engine, windows, found):
+    with pytest.raises(ValueError) as info:
+        engine.elections(START, START + dt.timedelta(days=1), *LONDON, {"max_results": windows})
+    assert str(info.value) == (f"election criteria: invalid type: floating point `{found}`, "
+                               "expected u64")
+
+
 def test_exactly_92_days_is_allowed(engine):
     r = engine.elections(START, START + dt.timedelta(days=92), *LONDON,
                          {"step_minutes": 60, "max_results": 1})

@@ -60,13 +60,29 @@ TEST(JsonKeyIndex, SetsLikeTheObjectAcrossTheScanLimit) {
   }
 }
 
-TEST(JsonReader, LargeIntegersBecomeFloats) {
-  const auto v = read_json("[9223372036854775807, 9223372036854775808, -9223372036854775809]");
+// An integer literal stays an integer wherever signed or unsigned 64 bits
+// hold it, and is written back as its digits; only a fraction, an exponent
+// or an integer beyond 2^64 - 1 makes a float.
+TEST(JsonReader, IntegersStayExactWithin64Bits) {
+  const char* text =
+      "[9223372036854775807,9223372036854775808,18446744073709551615,-9223372036854775808,"
+      "18446744073709551616,-9223372036854775809,1e19,18446744073709551615.0]";
+  const auto v = read_json(text);
   ASSERT_TRUE(v.has_value());
   const JsonArray& a = *v->as_array();
   EXPECT_EQ(std::get<std::int64_t>(a[0].data), INT64_MAX);
-  EXPECT_EQ(std::get<double>(a[1].data), 9223372036854775808.0);
-  EXPECT_EQ(std::get<double>(a[2].data), -9223372036854775808.0);
+  EXPECT_EQ(std::get<std::uint64_t>(a[1].data), 9223372036854775808u);
+  EXPECT_EQ(std::get<std::uint64_t>(a[2].data), UINT64_MAX);
+  EXPECT_EQ(std::get<std::int64_t>(a[3].data), INT64_MIN);
+  EXPECT_EQ(std::get<double>(a[4].data), 18446744073709551616.0);
+  EXPECT_EQ(std::get<double>(a[5].data), -9223372036854775808.0);
+  EXPECT_EQ(std::get<double>(a[6].data), 1e19);
+  EXPECT_EQ(std::get<double>(a[7].data), 18446744073709551616.0);
+  // The nearest double of 2^64 - 1 is 2^64.
+  EXPECT_EQ(a[2].as_number(), 18446744073709551616.0);
+  EXPECT_EQ(write_json(*v),
+            "[9223372036854775807,9223372036854775808,18446744073709551615,-9223372036854775808,"
+            "1.8446744073709552e+19,-9.223372036854776e+18,1e+19,1.8446744073709552e+19]");
 }
 
 struct BadJson {

@@ -171,6 +171,8 @@ TEST(LenientNumber, ReadsOrRefuses) {
       {"false", "false", 0.0},
       {"integer", "7", 7.0},
       {"largest integer", "9223372036854775807", 9223372036854775807.0},
+      {"integer above the signed range", "9223372036854775809", 9223372036854775808.0},
+      {"largest unsigned integer", "18446744073709551615", 18446744073709551616.0},
       {"float", "-2.5", -2.5},
       {"plain text", R"("123.5")", 123.5},
       {"trailing point", R"("1.")", 1.0},
