@@ -40,5 +40,38 @@ BENCHMARK_CAPTURE(BM_ChartAspects, moiety_traditional, "moiety_traditional");
 BENCHMARK_CAPTURE(BM_ChartAspects, moiety_aspect_weighted, "moiety_aspect_weighted");
 BENCHMARK_CAPTURE(BM_ChartAspects, plain, "plain");
 
+// Synastry of n named points against one, with the planet orbs naming none
+// of them or all n: looking the n names up should cost about as much as the
+// n points themselves, not n times the table.
+void BM_CrossAspectsPlanetOrbs(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const bool named = state.range(1) != 0;
+  std::vector<PointLongitude> overlay;
+  overlay.reserve(n);
+  JsonObject planet_orbs;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string name = "P" + std::to_string(i);
+    if (named) planet_orbs.members.push_back({name, JsonValue{6.0}});
+    overlay.push_back({std::move(name), static_cast<double>(i % 360)});
+  }
+  const std::vector<PointLongitude> base{{"Sun", 10.0}};
+  JsonObject given;
+  given.members.push_back({"planet_orbs", JsonValue{std::move(planet_orbs)}});
+  const JsonValue user{std::move(given)};
+  std::size_t found = 0;
+  for (auto _ : state) {
+    Result<std::vector<CrossAspect>> aspects = find_cross_aspects(base, overlay, &user);
+    found = aspects->size();
+    benchmark::DoNotOptimize(aspects);
+  }
+  state.counters["aspects"] = static_cast<double>(found);
+}
+
+BENCHMARK(BM_CrossAspectsPlanetOrbs)
+    ->ArgNames({"points", "named"})
+    ->Args({30000, 0})
+    ->Args({30000, 1})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace pv

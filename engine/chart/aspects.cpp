@@ -1,6 +1,7 @@
 #include "engine/chart/aspects.hpp"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/base/angles.hpp"
 #include "engine/base/pyfloat.hpp"
@@ -26,13 +27,15 @@ struct OrbValue {
   const JsonValue* unreadable;
 };
 
-OrbValue read_orb(const JsonObject* table, std::string_view key, double fallback) {
-  if (table == nullptr) return {fallback, nullptr};
-  const JsonValue* v = table->find(key);
+OrbValue read_orb(const JsonValue* v, double fallback) {
   if (v == nullptr) return {fallback, nullptr};
   const Result<double> x = lenient_number(*v);
   if (!x) return {0.0, v};
   return {*x, nullptr};
+}
+
+OrbValue read_orb(const JsonObject* table, std::string_view key, double fallback) {
+  return read_orb(table ? table->find(key) : nullptr, fallback);
 }
 
 std::unexpected<EngineErrorKind> unreadable_error(const OrbValue& orb) {
@@ -81,6 +84,36 @@ OrbValue planet_orb(const AspectOrbs& orbs, std::string_view name) {
   return read_orb(orbs.planet_orbs, name, kDefaultPlanetOrb);
 }
 
+// The planet orbs of a whole list of points. A search looks up every point's
+// name, so past a few dozen members the table's names are hashed once:
+// n points against k names then cost O(n + k) rather than O(n k). The first
+// member of a name wins, as in JsonObject::find.
+class PlanetOrbLookup {
+ public:
+  explicit PlanetOrbLookup(const AspectOrbs& orbs) : orbs_(orbs) {
+    const JsonObject* table = orbs.planet_orbs;
+    if (orbs.method == OrbMethod::plain || table == nullptr ||
+        table->members.size() <= kScanLimit)
+      return;
+    index_.reserve(table->members.size());
+    for (const JsonMember& m : table->members) index_.try_emplace(m.key, &m.value);
+  }
+
+  OrbValue operator()(std::string_view name) const {
+    if (index_.empty()) return planet_orb(orbs_, name);
+    const auto hit = index_.find(name);
+    return read_orb(hit == index_.end() ? nullptr : hit->second, kDefaultPlanetOrb);
+  }
+
+ private:
+  // Up to this many members a scan is cheaper than hashing; the default
+  // table has sixteen.
+  static constexpr std::size_t kScanLimit = 32;
+
+  const AspectOrbs& orbs_;
+  std::unordered_map<std::string_view, const JsonValue*> index_;
+};
+
 // Walks the rows in table order; the first whose allowed orb reaches the
 // deviation wins (a NaN orb or deviation never does).
 Result<std::optional<AspectMatch>> walk_rows(const AspectOrbs& orbs, const OrbValue& p1,
@@ -128,9 +161,10 @@ Result<std::optional<AspectMatch>> find_aspect(const OrbSettings& settings,
 Result<std::vector<Aspect>> chart_aspects(std::span<const PointLongitude> points,
                                           const OrbSettings& settings) {
   const AspectOrbs orbs = resolve_orbs(settings);
+  const PlanetOrbLookup planet_orb_of(orbs);
   std::vector<OrbValue> point_orbs;
   point_orbs.reserve(points.size());
-  for (const PointLongitude& p : points) point_orbs.push_back(planet_orb(orbs, p.name));
+  for (const PointLongitude& p : points) point_orbs.push_back(planet_orb_of(p.name));
 
   std::vector<Aspect> aspects;
   aspects.reserve(4 * points.size());  // a chart of n points has about 2.5 n aspects
@@ -159,13 +193,14 @@ Result<std::vector<CrossAspect>> find_cross_aspects(std::span<const PointLongitu
   const Result<OrbSettings> settings = merge_orb_settings(orb_settings);
   if (!settings) return std::unexpected(settings.error());
   const AspectOrbs orbs = resolve_orbs(*settings);
+  const PlanetOrbLookup planet_orb_of(orbs);
   std::vector<OrbValue> base_orbs;
   base_orbs.reserve(base.size());
-  for (const PointLongitude& p : base) base_orbs.push_back(planet_orb(orbs, p.name));
+  for (const PointLongitude& p : base) base_orbs.push_back(planet_orb_of(p.name));
 
   std::vector<CrossAspect> aspects;
   for (const PointLongitude& o : overlay) {
-    const OrbValue overlay_orb = planet_orb(orbs, o.name);
+    const OrbValue overlay_orb = planet_orb_of(o.name);
     for (std::size_t j = 0; j < base.size(); ++j) {
       const PointLongitude& b = base[j];
       // A node with itself is still tried: a transit North Node aspects the

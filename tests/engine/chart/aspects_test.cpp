@@ -433,6 +433,44 @@ TEST(FindCrossAspects, MergesTheCallersSettings) {
   EXPECT_EQ(message_of(unread.error()), "not a number: x");
 }
 
+// Planet orbs are looked up by name whatever the table's size: a small table
+// is scanned, a large one hashed, and both give the orbs the moiety rule
+// names (traditional: the mean of the two planet orbs), the last value of a
+// repeated key, 5.0 for a name not in the table, and an unreadable value's
+// error once a pair reaches it.
+TEST(FindCrossAspects, PlanetOrbsByNameInTablesOfAnySize) {
+  for (const int fillers : {0, 100}) {
+    SCOPED_TRACE(fillers);
+    std::string orbs = R"({"method":"moiety_traditional","planet_orbs":{)";
+    for (int i = 0; i < fillers; ++i) orbs += "\"F" + std::to_string(i) + "\":1,";
+    orbs += R"("Sun":10,"A":2,"B":4,"A":6,"C":"wide"}})";
+    const JsonValue user = json(orbs);
+    const std::vector<PointLongitude> base{{"Sun", 0}};
+    const std::vector<PointLongitude> overlay{{"A", 8}, {"B", 7}, {"X", 7.5}, {"B", 7.01}};
+    const auto cross = find_cross_aspects(base, overlay, &user);
+    ASSERT_TRUE(cross.has_value()) << message_of(cross.error());
+    ASSERT_EQ(cross->size(), 3u);
+    EXPECT_EQ((*cross)[0].max_orb, 8.0);  // A 6 (the repeated key's last value), Sun 10
+    EXPECT_EQ((*cross)[1].max_orb, 7.0);  // B 4
+    EXPECT_EQ((*cross)[2].max_orb, 7.5);  // X not listed: 5
+    EXPECT_EQ((*cross)[2].body1, "X");
+
+    const std::vector<PointLongitude> with_c{{"A", 8}, {"C", 100}};
+    const auto failed = find_cross_aspects(base, with_c, &user);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(message_of(failed.error()), "not a number: wide");
+
+    const auto merged = merge_orb_settings(&user);
+    ASSERT_TRUE(merged.has_value());
+    const auto aspects = chart_aspects(
+        std::vector<PointLongitude>{{"Sun", 0}, {"A", 8}, {"X", 13}}, *merged);
+    ASSERT_TRUE(aspects.has_value()) << message_of(aspects.error());
+    ASSERT_EQ(summary(*aspects),
+              (std::vector<std::string>{"Sun Conjunction A", "A Conjunction X"}));
+    EXPECT_EQ((*aspects)[1].max_orb, 5.5);  // A 6, X 5; Sun-X at 13 exceeds 7.5
+  }
+}
+
 TEST(AspectJson, KeysInOrder) {
   const auto aspects = chart_aspects(std::vector<PointLongitude>{{"Sun", 10}, {"Moon", 41.5}},
                                      default_orb_settings());
