@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs the module into a virtual environment (.venv) with Python 3.12
-# and runs the example.
+# Installs the module into a virtual environment (.venv) with the first
+# Python 3.12 or later found (scripts/find_python.sh) and runs the example.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/find_python.sh
-[ -x .venv/bin/python ] || "$PY312" -m venv .venv
+[ -x .venv/bin/python ] || "$PYTHON" -m venv .venv
 .venv/bin/python -m pip install -q --upgrade pip
 .venv/bin/python -m pip install -q .
 .venv/bin/python examples/first_chart.py

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The engine tests and the Python suite (under Python 3.12) once in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then the threaded
-# tests in a build with ThreadSanitizer. Any report fails the run.
+# The engine tests and the Python suite (under the first Python 3.12 or later
+# found by scripts/find_python.sh) once in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the threaded tests in a build with
+# ThreadSanitizer. Any report fails the run.
 #   scripts/sanitize.sh [address|thread]   (default: both, in that order)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +20,7 @@ build() {  # $1 folder, $2 sanitizers, then the targets (default: all)
   shift 2
   "$cmake" -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DPV_SANITIZE="$sanitizers" -DPV_BUILD_TESTS=ON -DPV_BUILD_MODULE=ON \
-        -DPython3_EXECUTABLE="$PY312"
+        -DPython3_EXECUTABLE="$PYTHON"
   if [ $# -gt 0 ]; then
     "$cmake" --build "$folder" -j "$jobs" --target "$@"
   else
@@ -29,7 +30,7 @@ build() {  # $1 folder, $2 sanitizers, then the targets (default: all)
 
 venv=build/venv-sanitize
 if [ ! -x "$venv/bin/python" ]; then
-  "$PY312" -m venv "$venv"
+  "$PYTHON" -m venv "$venv"
   "$venv/bin/python" -m pip install -q pytest
 fi
 
@@ -59,7 +60,11 @@ for mode in "${modes[@]}"; do
       build build/tsan thread engine_tests pellinorvane_engine
       export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
       build/tsan/engine_tests --gtest_filter='*Thread*:*Concurrent*'
-      pytest_with build/tsan libtsan.so -k thread .
+      # Python 3.13 starts its threads joinable and never joins the daemon
+      # threads it ends at exit, which ThreadSanitizer reports as leaks; the
+      # module itself starts no threads.
+      TSAN_OPTIONS="$TSAN_OPTIONS:report_thread_leaks=0" \
+        pytest_with build/tsan libtsan.so -k thread .
       ;;
     *)
       echo "unknown mode $mode (address or thread)" >&2

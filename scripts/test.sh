@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the engine's GoogleTest suite through CTest,
-# then one abi3 wheel of the module tested with pytest under Python 3.12
-# and 3.13.
+# then one abi3 wheel of the module, built by the first Python 3.12 or later
+# found (scripts/find_python.sh), tested with pytest under every one found.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,7 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 if [ -x /usr/bin/cmake ]; then cmake=/usr/bin/cmake ctest=/usr/bin/ctest; else cmake=cmake ctest=ctest; fi
 
 echo "== engine layout (each folder includes only the folders before it)"
-python3 scripts/check_layout.py
+"$PYTHON" scripts/check_layout.py
 
 echo "== engine tests"
 "$cmake" -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -20,14 +20,14 @@ echo "== engine tests"
 "$ctest" --test-dir build/tests --output-on-failure -j "$jobs"
 
 echo "== module wheel (Python 3.12 limited API)"
-"$PY312" -m venv build/venv-build
+"$PYTHON" -m venv build/venv-build
 build/venv-build/bin/python -m pip install -q --upgrade pip
 rm -rf build/wheelhouse
 build/venv-build/bin/python -m pip wheel -q --no-deps -w build/wheelhouse .
 wheel=$(ls build/wheelhouse/pellinorvane_engine-*-cp312-abi3-*.whl)
 echo "built $wheel"
 
-for py in "$PY312" "$PY313"; do
+for py in "${PYTHONS[@]}"; do
   version=$("$py" -c 'import sys; print("%d.%d" % sys.version_info[:2])')
   echo "== module tests under Python $version"
   venv="build/venv-$version"
