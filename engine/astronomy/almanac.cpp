@@ -132,9 +132,9 @@ Result<double> sun_altitude_margin(const Kernel& kernel, const ObserverPlace& pl
 }
 
 Result<bool> sun_above_horizon(const Kernel& kernel, const ObserverPlace& place, double tt) {
-  Result<double> altitude = sun_altitude(kernel, place, tt);
-  if (!altitude) return std::unexpected(std::move(altitude.error()));
-  return *altitude >= kSunHorizonDegrees;
+  Result<double> margin = sun_altitude_margin(kernel, place, tt);
+  if (!margin) return std::unexpected(std::move(margin.error()));
+  return *margin >= 0.0;
 }
 
 Result<std::vector<SunEvent>> find_discrete(const Kernel& kernel, const ObserverPlace& place,
