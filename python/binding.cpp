@@ -1,5 +1,6 @@
 #include "binding.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -159,6 +160,43 @@ bool convert_float(PyObject* value, const char* param, double& out) {
   if (out == -1.0 && PyErr_Occurred()) {
     add_parameter_note(param);
     return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Python's own text of a float: "nan", "inf", "91.0", "1e+308".
+std::string float_text(double value) {
+  Ref number(PyFloat_FromDouble(value));
+  Ref text(number ? PyObject_Repr(number.get()) : nullptr);
+  if (!text) {
+    PyErr_Clear();
+    return "?";
+  }
+  return std::string(utf8_view(text.get()));
+}
+
+bool refuse_float(const char* param, const std::string& rule, double value) {
+  raise_text(PyExc_ValueError, std::string(param) + " must be " + rule + ", got " +
+                                   float_text(value));
+  add_parameter_note(param);
+  return false;
+}
+
+}  // namespace
+
+bool convert_finite_float(PyObject* value, const char* param, double& out) {
+  if (!convert_float(value, param, out)) return false;
+  if (!std::isfinite(out)) return refuse_float(param, "a finite number", out);
+  return true;
+}
+
+bool convert_finite_float(PyObject* value, const char* param, int bound, double& out) {
+  if (!convert_finite_float(value, param, out)) return false;
+  if (out < -bound || out > bound) {
+    const std::string b = std::to_string(bound);
+    return refuse_float(param, "between -" + b + " and " + b, out);
   }
   return true;
 }

@@ -55,6 +55,11 @@ void add_parameter_note(const char* param);
 // Plain conversions. Each returns false with the conversion's own exception
 // set and the parameter note added.
 bool convert_float(PyObject* value, const char* param, double& out);
+// A float that names a place or a moment: NaN and the infinities, and a
+// value beyond -bound to bound when a bound is given, name none, so they
+// raise ValueError with the parameter and the value in the text.
+bool convert_finite_float(PyObject* value, const char* param, double& out);
+bool convert_finite_float(PyObject* value, const char* param, int bound, double& out);
 bool convert_bool(PyObject* value, const char* param, bool& out);
 bool convert_text(PyObject* value, const char* param, std::string& out);
 bool convert_i64(PyObject* value, const char* param, std::int64_t min, std::int64_t max,
@@ -70,6 +75,9 @@ bool convert_int(PyObject* value, const char* param, T& out) {
   out = static_cast<T>(v);
   return true;
 }
+
+// Latitudes run from pole to pole.
+inline constexpr int kLatitudeBound = 90;
 
 // The type name written in conversion errors (the type's __name__).
 std::string type_name_of(PyObject* value);

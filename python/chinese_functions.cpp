@@ -1,5 +1,7 @@
 #include "chinese_functions.hpp"
 
+#include <cmath>
+
 #include "binding.hpp"
 #include "errors.hpp"
 #include "json_bridge.hpp"
@@ -27,6 +29,34 @@ constexpr const char* kBaziParams[] = {"calendar",   "moment",  "longitude",
                                        "utc_offset_minutes", "solar_time", "zi_hour",
                                        "sex",        "luck_pillars", "year", "date"};
 constexpr CallableDescription kBazi{"bazi", nullptr, kBaziParams, 4};
+
+// Civil time runs at most 18 hours from UTC, the bound election criteria
+// also hold their offsets to.
+constexpr int kUtcOffsetBound = 1080;
+
+// A longitude beyond -180 to 180 names the meridian a whole number of turns
+// away: it is read as that meridian in (-180, 180], so that the solar time
+// is that meridian's and not whole days off. The remainder and the one turn
+// added or taken are exact, so 200 gives bit for bit what -160 gives.
+double meridian_of(double longitude) {
+  if (longitude >= -180.0 && longitude <= 180.0) return longitude;
+  const double r = std::fmod(longitude, 360.0);
+  if (r > 180.0) return r - 360.0;
+  if (r <= -180.0) return r + 360.0;
+  return r;
+}
+
+// The birth's place and civil time: a finite longitude and an offset within
+// its bound.
+bool convert_birth_place(const Arguments& a, std::size_t longitude_slot, std::size_t offset_slot,
+                         double& longitude, double& utc_offset_minutes) {
+  if (!convert_finite_float(a[longitude_slot], "longitude", longitude) ||
+      !convert_finite_float(a[offset_slot], "utc_offset_minutes", kUtcOffsetBound,
+                            utc_offset_minutes))
+    return false;
+  longitude = meridian_of(longitude);
+  return true;
+}
 
 // Passed and not None, for the parameters whose default is None.
 bool present(const Arguments& a, std::size_t i) { return a.given(i) && a[i] != Py_None; }
@@ -85,8 +115,7 @@ PyObject* bazi(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
     double longitude = 0.0, utc_offset_minutes = 0.0;
     pv::BaziOptions options;
     options.zi_hour = "next_day";
-    if (!convert_float(a[kLongitude], "longitude", longitude) ||
-        !convert_float(a[kUtcOffset], "utc_offset_minutes", utc_offset_minutes) ||
+    if (!convert_birth_place(a, kLongitude, kUtcOffset, longitude, utc_offset_minutes) ||
         (a.given(kSolarTime) && !convert_bool(a[kSolarTime], "solar_time", options.solar_time)) ||
         (a.given(kZiHour) && !convert_text(a[kZiHour], "zi_hour", options.zi_hour)) ||
         !convert_optional_text(a, kSex, "sex", options.sex) ||
@@ -116,8 +145,8 @@ PyObject* zi_wei(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* k
     pv::ZiWeiOptions options;
     options.zi_hour = "next_day";
     options.leap_month = "split";
-    if (!convert_float(a[kZiWeiLongitude], "longitude", longitude) ||
-        !convert_float(a[kZiWeiUtcOffset], "utc_offset_minutes", utc_offset_minutes) ||
+    if (!convert_birth_place(a, kZiWeiLongitude, kZiWeiUtcOffset, longitude,
+                             utc_offset_minutes) ||
         (a.given(kZiWeiSolarTime) &&
          !convert_bool(a[kZiWeiSolarTime], "solar_time", options.solar_time)) ||
         (a.given(kZiWeiZiHour) && !convert_text(a[kZiWeiZiHour], "zi_hour", options.zi_hour)) ||

@@ -87,7 +87,7 @@ PyObject* degree_qualities(PyObject*, PyObject* const* args, Py_ssize_t nargs,
     Arguments a;
     if (!match_arguments(kDegreeQualities, args, nargs, kwnames, a)) return nullptr;
     double longitude = 0.0;
-    if (!convert_float(a[0], "longitude", longitude)) return nullptr;
+    if (!convert_finite_float(a[0], "longitude", longitude)) return nullptr;
     return result_to_python(pv::lookup_degree_qualities(longitude),
                             pv::degree_qualities_to_json);
   });
@@ -116,8 +116,8 @@ PyObject* time_lords(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
     Arguments a;
     if (!match_arguments(kTimeLords, args, nargs, kwnames, a)) return nullptr;
     double sun_longitude = 0.0, ascendant_longitude = 0.0;
-    if (!convert_float(a[1], "sun_longitude", sun_longitude) ||
-        !convert_float(a[2], "ascendant_longitude", ascendant_longitude))
+    if (!convert_finite_float(a[1], "sun_longitude", sun_longitude) ||
+        !convert_finite_float(a[2], "ascendant_longitude", ascendant_longitude))
       return nullptr;
     const auto birth = moment_from_python(a[0]);
     if (!birth) return nullptr;
