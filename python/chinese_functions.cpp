@@ -7,6 +7,7 @@
 #include "json_bridge.hpp"
 #include "moment.hpp"
 
+#include "engine/base/time.hpp"
 #include "engine/chinese/bazi.hpp"
 #include "engine/chinese/zi_wei.hpp"
 
@@ -30,10 +31,6 @@ constexpr const char* kBaziParams[] = {"calendar",   "moment",  "longitude",
                                        "sex",        "luck_pillars", "year", "date"};
 constexpr CallableDescription kBazi{"bazi", nullptr, kBaziParams, 4};
 
-// Civil time runs at most 18 hours from UTC, the bound election criteria
-// also hold their offsets to.
-constexpr int kUtcOffsetBound = 1080;
-
 // A longitude beyond -180 to 180 names the meridian a whole number of turns
 // away: it is read as that meridian in (-180, 180], so that the solar time
 // is that meridian's and not whole days off. The remainder and the one turn
@@ -51,7 +48,7 @@ double meridian_of(double longitude) {
 bool convert_birth_place(const Arguments& a, std::size_t longitude_slot, std::size_t offset_slot,
                          double& longitude, double& utc_offset_minutes) {
   if (!convert_finite_float(a[longitude_slot], "longitude", longitude) ||
-      !convert_finite_float(a[offset_slot], "utc_offset_minutes", kUtcOffsetBound,
+      !convert_finite_float(a[offset_slot], "utc_offset_minutes", pv::kMaxUtcOffsetMinutes,
                             utc_offset_minutes))
     return false;
   longitude = meridian_of(longitude);

@@ -16,6 +16,9 @@ using Moment = std::int64_t;
 
 inline constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
 
+// Civil time runs at most 18 hours from UTC, either way.
+inline constexpr std::int32_t kMaxUtcOffsetMinutes = 1080;
+
 struct CivilDateTime {
   std::int32_t year;  // astronomical numbering: year 0 precedes year 1
   std::uint32_t month;

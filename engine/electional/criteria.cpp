@@ -331,7 +331,7 @@ Result<ElectionCriteria> election_criteria_from_json(const JsonValue& value) {
 }
 
 Result<std::pair<Moment, std::int32_t>> parse_utc_offset_entry(const UtcOffset& entry) {
-  if (entry.minutes > 1080 || entry.minutes < -1080)
+  if (entry.minutes > kMaxUtcOffsetMinutes || entry.minutes < -kMaxUtcOffsetMinutes)
     return invalid_input("UTC offset " + std::to_string(entry.minutes) + " is out of range");
   auto instant = parse_iso8601(entry.from);
   if (!instant) return invalid_input("utc_offsets: " + invalid_utc_message(instant.error()));

@@ -52,7 +52,7 @@ struct HourRange {
 // From the UTC instant `from` on, local time is UTC plus `minutes`.
 struct UtcOffset {
   std::string from;      // UTC text
-  std::int32_t minutes;  // valid when |minutes| <= 1080
+  std::int32_t minutes;  // valid when |minutes| <= kMaxUtcOffsetMinutes
 };
 
 struct NatalPoint {
