@@ -167,7 +167,7 @@ Result<BodyPositions> ephemeris_bodies(const KernelSet& kernels, double jd, doub
     if (!now[i] || !later[i]) continue;
     const EphemerisBody& body = kEphemerisBodies[i];
     const double speed =
-        (normalize_degrees(later[i]->longitude - now[i]->longitude + 180.0) - 180.0) * 24.0;
+        normalize_signed_degrees(later[i]->longitude - now[i]->longitude) * 24.0;
     add_body(result, {body.name, body.glyph, normalize_degrees(now[i]->longitude - offset_degrees),
                       now[i]->latitude, now[i]->distance, speed,
                       body.may_be_retrograde && speed < 0.0});

@@ -1,5 +1,5 @@
-// Angles in degrees: the one longitude normalisation and the separation of
-// two longitudes that every chart module shares.
+// Angles in degrees: the one longitude normalisation, its signed form and the
+// separation of two longitudes that every chart module shares.
 #pragma once
 
 #include <cmath>
@@ -30,6 +30,10 @@ inline double normalize_degrees(double x) {
   }
   return r;
 }
+
+// Reduces an angle into [-180, 180): normalize_degrees of x + 180, less 180.
+// Applied to a difference of longitudes it gives the signed shorter arc.
+inline double normalize_signed_degrees(double x) { return normalize_degrees(x + 180.0) - 180.0; }
 
 // The separation of two longitudes, in [0, 180]: |a - b| reduced modulo 360,
 // replaced by 360 minus itself when above 180.

@@ -35,9 +35,6 @@ double ahead_of(double difference) {
 }
 constexpr std::int32_t kEarthCode = 399;
 
-// x brought into [-180, 180).
-double wrap(double x) { return normalize_degrees(x + 180.0) - 180.0; }
-
 // atan2(y, x) in [0, 2 pi); a tiny negative angle whose sum with 2 pi rounds
 // up to 2 pi is 0.
 double angle_of(double y, double x) {
@@ -118,13 +115,13 @@ template <class ErrorAt>
 Result<double> secant(ErrorAt error_at, double t0, double mean_rate, double slope_floor) {
   auto first = error_at(t0);
   if (!first) return first;
-  double e0 = wrap(*first);
+  double e0 = normalize_signed_degrees(*first);
   double t1 = t0 - e0 / mean_rate;
   for (int step = 0; step < kMaxSecantSteps; ++step) {
     if (std::fabs(t1 - t0) < kTolerance) return t1;
     auto next = error_at(t1);
     if (!next) return next;
-    const double e1 = wrap(*next);
+    const double e1 = normalize_signed_degrees(*next);
     const double s = (e1 - e0) / (t1 - t0);
     const double slope = std::isfinite(s) && s > slope_floor ? s : mean_rate;
     const double t2 = t1 - e1 / slope;

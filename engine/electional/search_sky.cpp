@@ -11,7 +11,7 @@ namespace pv {
 namespace {
 
 // The signed shorter arc from x to y, degrees in [-180, 180).
-double shorter_arc(double x, double y) { return normalize_degrees(y - x + 180.0) - 180.0; }
+double shorter_arc(double x, double y) { return normalize_signed_degrees(y - x); }
 
 bool never_retrograde(std::string_view name) {
   return name == "Sun" || name == "Moon" || name == "Lilith";
