@@ -76,9 +76,6 @@ bool convert_int(PyObject* value, const char* param, T& out) {
   return true;
 }
 
-// Latitudes run from pole to pole.
-inline constexpr int kLatitudeBound = 90;
-
 // The type name written in conversion errors (the type's __name__).
 std::string type_name_of(PyObject* value);
 

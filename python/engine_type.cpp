@@ -159,6 +159,14 @@ PyObject* engine_supports(PyObject* self, PyObject* const* args, Py_ssize_t narg
 }
 
 
+// The observer's place: a finite longitude and a latitude from pole to pole.
+bool convert_place(const Arguments& a, std::size_t latitude_slot, std::size_t longitude_slot,
+                   double& latitude, double& longitude) {
+  constexpr int kLatitudeBound = 90;
+  return convert_finite_float(a[latitude_slot], "latitude", kLatitudeBound, latitude) &&
+         convert_finite_float(a[longitude_slot], "longitude", longitude);
+}
+
 // The moment first, then the orb settings (None means none given).
 bool build_chart_request(PyObject* moment, double latitude, double longitude,
                          std::string house_system, std::string zodiac_type,
@@ -207,8 +215,7 @@ PyObject* engine_chart(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
     std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
                 dignity_scheme = "lilly";
     bool chinese_calendar = false;
-    if (!convert_finite_float(a[1], "latitude", kLatitudeBound, latitude) ||
-        !convert_finite_float(a[2], "longitude", longitude) ||
+    if (!convert_place(a, 1, 2, latitude, longitude) ||
         (a.given(3) && !convert_text(a[3], "house_system", house_system)) ||
         (a.given(4) && !convert_text(a[4], "zodiac_type", zodiac_type)) ||
         (a.given(5) && !convert_text(a[5], "ayanamsa", ayanamsa)) ||
@@ -269,8 +276,7 @@ PyObject* engine_horary(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                 dignity_scheme = "lilly";
     std::optional<std::uint8_t> quesited_house;
     bool chinese_calendar = false;
-    if (!convert_finite_float(a[kHoraryLatitude], "latitude", kLatitudeBound, latitude) ||
-        !convert_finite_float(a[kHoraryLongitude], "longitude", longitude) ||
+    if (!convert_place(a, kHoraryLatitude, kHoraryLongitude, latitude, longitude) ||
         (a.given(kHoraryHouseSystem) &&
          !convert_text(a[kHoraryHouseSystem], "house_system", house_system)) ||
         (a.given(kHoraryZodiacType) &&
@@ -326,8 +332,7 @@ PyObject* engine_election(PyObject* self, PyObject* const* args, Py_ssize_t narg
     double latitude = 0.0, longitude = 0.0;
     std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
                 dignity_scheme = "lilly";
-    if (!convert_finite_float(a[kElectionLatitude], "latitude", kLatitudeBound, latitude) ||
-        !convert_finite_float(a[kElectionLongitude], "longitude", longitude) ||
+    if (!convert_place(a, kElectionLatitude, kElectionLongitude, latitude, longitude) ||
         (a.given(kElectionHouseSystem) &&
          !convert_text(a[kElectionHouseSystem], "house_system", house_system)) ||
         (a.given(kElectionZodiacType) &&
@@ -380,8 +385,7 @@ PyObject* engine_elections(PyObject* self, PyObject* const* args, Py_ssize_t nar
     if (!match_arguments(kElections, args, nargs, kwnames, a)) return nullptr;
     double latitude = 0.0, longitude = 0.0;
     std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag";
-    if (!convert_finite_float(a[kElectionsLatitude], "latitude", kLatitudeBound, latitude) ||
-        !convert_finite_float(a[kElectionsLongitude], "longitude", longitude) ||
+    if (!convert_place(a, kElectionsLatitude, kElectionsLongitude, latitude, longitude) ||
         (a.given(kElectionsHouseSystem) &&
          !convert_text(a[kElectionsHouseSystem], "house_system", house_system)) ||
         (a.given(kElectionsZodiacType) &&
@@ -430,8 +434,7 @@ PyObject* engine_transit(PyObject* self, PyObject* const* args, Py_ssize_t nargs
     double latitude = 0.0, longitude = 0.0;
     std::string house_system = "P", zodiac_type = "tropical", ayanamsa = "galcent_0sag",
                 dignity_scheme = "lilly";
-    if (!convert_finite_float(a[kTransitLatitude], "latitude", kLatitudeBound, latitude) ||
-        !convert_finite_float(a[kTransitLongitude], "longitude", longitude) ||
+    if (!convert_place(a, kTransitLatitude, kTransitLongitude, latitude, longitude) ||
         (a.given(kTransitHouseSystem) &&
          !convert_text(a[kTransitHouseSystem], "house_system", house_system)) ||
         (a.given(kTransitZodiacType) &&
