@@ -81,8 +81,8 @@ BENCHMARK(BM_SearchPositionNodes)->Arg(7)->Arg(30)->Arg(92)->Unit(benchmark::kMi
 // the planetary hour, and the assessment.
 struct DayOfSteps {
   pv::ChartRequest request = london();
-  pv::SearchSky sky = pv::prepare_search_sky(pv::testing::excerpt_kernel_set(), request,
-                                             kStart + kDay);
+  pv::SearchSky sky =
+      pv::prepare_search_sky(pv::testing::excerpt_kernel_set(), request, kStart + kDay).value();
   static constexpr int kSteps = 24;
   static constexpr std::int64_t kStep = 300'000'000;
 };
@@ -115,7 +115,8 @@ void BM_StepAssessment(benchmark::State& state) {
   std::vector<pv::PlanetaryHours> hours;
   for (int i = 0; i < DayOfSteps::kSteps; ++i) {
     (void)pv::step_sky(d.sky.context, d.sky.nodes, kStart + i * DayOfSteps::kStep, skies[i]);
-    hours.push_back(pv::election_planetary_hours(d.sky.hours, kStart + i * DayOfSteps::kStep));
+    hours.push_back(
+        pv::election_planetary_hours(d.sky.hours, kStart + i * DayOfSteps::kStep).value());
   }
   for (auto _ : state) {
     for (int i = 0; i < DayOfSteps::kSteps; ++i)

@@ -1,8 +1,12 @@
 #include "binding.hpp"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 namespace pvpy {
 namespace {
@@ -280,17 +284,45 @@ void raise_text(PyObject* type, const std::string& message) {
   if (text) PyErr_SetObject(type, text.get());
 }
 
+namespace {
+
+// Gives a claim up when its holder leaves without the object: a failed
+// creation, or a thread ended inside it by the interpreter's shutdown, so
+// that another thread can try.
+class ClaimRelease {
+ public:
+  explicit ClaimRelease(std::atomic<pid_t>& creator) : creator_(creator) {}
+  ~ClaimRelease() { creator_.store(0, std::memory_order_release); }
+  ClaimRelease(const ClaimRelease&) = delete;
+  ClaimRelease& operator=(const ClaimRelease&) = delete;
+
+ private:
+  std::atomic<pid_t>& creator_;
+};
+
+}  // namespace
+
 PyObject* ProcessObject::get(Create create) {
   if (PyObject* ready = value_.load(std::memory_order_acquire)) return ready;
-  // Wait for the lock without the interpreter lock, so that a creator that
-  // lets other Python threads run meanwhile cannot deadlock against us. The
-  // guard already owns the lock when the interpreter lock is retaken, so a
-  // thread ended there by the interpreter's shutdown still releases it.
-  std::unique_lock guard(lock_, std::try_to_lock);
-  if (!guard.owns_lock()) {
-    GilRelease released;
-    guard.lock();
+  const pid_t self = ::getpid();
+  for (;;) {
+    pid_t holder = creator_.load(std::memory_order_acquire);
+    // Unclaimed, or claimed by a parent process whose creating thread was
+    // not forked along: the claim is free to take.
+    if (holder != self) {
+      if (creator_.compare_exchange_strong(holder, self, std::memory_order_acq_rel)) break;
+      continue;
+    }
+    // Another thread of this process creates it. Waiting without the
+    // interpreter lock lets a creator that runs other Python threads finish;
+    // a thread ended by the shutdown while retaking the lock holds nothing.
+    {
+      GilRelease released;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    if (PyObject* ready = value_.load(std::memory_order_acquire)) return ready;
   }
+  ClaimRelease release(creator_);
   PyObject* object = value_.load(std::memory_order_acquire);
   if (!object) {
     object = create();

@@ -5,14 +5,15 @@
 
 #include <Python.h>
 
+#include <sys/types.h>
+
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <limits>
-#include <mutex>
-#include <atomic>
 #include <span>
 #include <string>
 
@@ -88,6 +89,9 @@ void raise_text(PyObject* type, const std::string& message);
 
 // A Python object created once per process, on first need. A thread that
 // finds another creating it waits without holding the interpreter lock.
+// The creator's claim names its process: a child forked while a thread of
+// its parent was creating holds no such thread, so it takes the claim over
+// and creates the object itself instead of waiting for good.
 class ProcessObject {
  public:
   using Create = PyObject* (*)();
@@ -97,7 +101,7 @@ class ProcessObject {
 
  private:
   std::atomic<PyObject*> value_{nullptr};
-  std::mutex lock_;
+  std::atomic<pid_t> creator_{0};  // the claiming process, 0 when unclaimed
 };
 
 // The exception raised for internal faults; derives from BaseException.

@@ -6,6 +6,11 @@
 #include "errors.hpp"
 #include "functions.hpp"
 
+#include "engine/astronomy/chiron.hpp"
+#include "engine/astronomy/timescales.hpp"
+#include "engine/chinese/jie_table.hpp"
+#include "engine/chinese/lunar_dates.hpp"
+
 namespace pvpy {
 namespace {
 
@@ -29,7 +34,19 @@ bool add_to_module(PyObject* module, const char* name, PyObject* value) {
   return PyObject_SetAttrString(module, name, owned.get()) == 0;
 }
 
+// Decodes the engine's built-in tables now, with the interpreter lock held.
+// Decoded on first use instead, by a thread computing without the lock, a
+// table could be half made when another thread forks: the child would then
+// wait on its one-time guard for good.
+void load_builtin_tables() {
+  pv::load_time_tables();
+  pv::load_chiron_table();
+  pv::load_lunar_year_table();
+  pv::load_jie_table();
+}
+
 int populate_module(PyObject* module) {
+  load_builtin_tables();
   if (!add_to_module(module, "__version__", PyUnicode_FromString("0.0.12"))) return -1;
   if (!add_to_module(module, "Engine", Py_XNewRef(engine_type()))) return -1;
   Ref module_name(PyUnicode_FromString("pellinorvane_engine"));

@@ -77,15 +77,24 @@ Sample sample_at(double jd) {
 using BodyMask = std::array<bool, 10>;
 constexpr BodyMask kAllBodies{true, true, true, true, true, true, true, true, true, true};
 
+// The error when it is a read failure, which ends the call; any other
+// failure leaves just the body (or the sample's bodies) out.
+std::optional<SpkError> read_failure_of(const SpkError& error) {
+  if (is_read_failure(error)) return error;
+  return std::nullopt;
+}
+
 // The wanted ephemeris bodies at one sample; a body that cannot be placed
 // stays empty. The Earth's state and the deflectors at the instant are the
-// same for every body, so they are evaluated once.
-void place_bodies(const Kernel& kernel, const Sample& sample, const BodyMask& wanted,
-                  std::array<std::optional<EclipticPlace>, 10>& places) {
+// same for every body, so they are evaluated once. A read failure ends the
+// sample and is returned.
+std::optional<SpkError> place_bodies(const Kernel& kernel, const Sample& sample,
+                                     const BodyMask& wanted,
+                                     std::array<std::optional<EclipticPlace>, 10>& places) {
   const auto observer = geocentric_observer(kernel, sample.instant);
-  if (!observer) return;
+  if (!observer) return read_failure_of(observer.error());
   const auto deflectors = deflectors_at(kernel, sample.instant);
-  if (!deflectors) return;
+  if (!deflectors) return read_failure_of(deflectors.error());
   for (std::size_t i = 0; i < kEphemerisBodies.size(); ++i) {
     if (!wanted[i]) continue;
     // A deflector's position at the instant is the body's own there (the
@@ -97,9 +106,15 @@ void place_bodies(const Kernel& kernel, const Sample& sample, const BodyMask& wa
             ? astrometric_position(kernel, *observer, naif, sample.instant,
                                    deflectors->positions[known - deflectors->codes.begin()])
             : astrometric_position(kernel, *observer, naif, sample.instant);
-    if (!astrometric) continue;
+    if (!astrometric) {
+      if (auto failed = read_failure_of(astrometric.error())) return failed;
+      continue;
+    }
     const auto apparent = apparent_position(kernel, *astrometric, sample.instant, *deflectors);
-    if (!apparent) continue;
+    if (!apparent) {
+      if (auto failed = read_failure_of(apparent.error())) return failed;
+      continue;
+    }
     const auto [x, y, z] = rotate(sample.orientation.ecliptic_of_date, *apparent);
     double lon = std::atan2(y, x);
     if (lon < 0.0) lon += kTwoPi;
@@ -107,6 +122,7 @@ void place_bodies(const Kernel& kernel, const Sample& sample, const BodyMask& wa
         EclipticPlace{lon * kDegreesPerRadian, std::atan2(z, std::hypot(x, y)) * kDegreesPerRadian,
                       std::sqrt(x * x + y * y + z * z)};
   }
+  return std::nullopt;
 }
 
 // A body with a non-finite number (a damaged kernel, a non-finite offset)
@@ -158,8 +174,8 @@ Result<BodyPositions> ephemeris_bodies(const KernelSet& kernels, double jd, doub
   const Sample second = sample_at(jd + kOneHour);
   std::array<std::optional<EclipticPlace>, 10> now{};
   std::array<std::optional<EclipticPlace>, 10> later{};
-  place_bodies(**kernel, first, wanted, now);
-  place_bodies(**kernel, second, wanted, later);
+  if (auto failed = place_bodies(**kernel, first, wanted, now)) return kernel_fault(*failed);
+  if (auto failed = place_bodies(**kernel, second, wanted, later)) return kernel_fault(*failed);
 
   BodyPositions result;
   result.bodies.reserve(kRoomForBodies);

@@ -31,7 +31,10 @@ struct BodyPositions {
 
 // The bodies at the UT Julian day `jd`, their longitudes reduced by
 // `offset_degrees` (0 for a tropical chart, the ayanamsa for a sidereal one).
-// Fails only when no loaded kernel serves the moment and the hour after it.
+// Fails when no loaded kernel serves the moment and the hour after it, and
+// when a read of the kernel fails (`Io`); any other failure to place a body
+// (a segment the kernel lacks, a date outside its records, a light time
+// that does not converge) leaves just that body out.
 Result<BodyPositions> body_positions(const KernelSet& kernels, double jd, double offset_degrees);
 
 // Only the ephemeris bodies ("Sun" to "Pluto") named in `names`, each

@@ -46,6 +46,8 @@ const std::vector<double>& samples() {
 
 }  // namespace
 
+void load_chiron_table() { samples(); }
+
 ChironPosition chiron_position(double jd_ut, double offset) {
   const std::vector<double>& p = samples();
   const std::int64_t e = saturating_integer((jd_ut - start_jd) / step_days);

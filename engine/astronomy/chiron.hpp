@@ -20,4 +20,8 @@ struct ChironPosition {
 // subtracted from the longitude. Never fails.
 ChironPosition chiron_position(double jd_ut, double offset);
 
+// Decodes the built-in table unless done already (one-time initialisation),
+// so that a caller can have it ready before threads compute.
+void load_chiron_table();
+
 }  // namespace pv

@@ -13,7 +13,12 @@ struct EngineErrorText {
            format_fixed(e.coverage->first, 1) + " to " + format_fixed(e.coverage->second, 1) +
            ")";
   }
-  std::string operator()(const SpkError& e) const { return spk_error_message(e); }
+  // A read that failed while computing names its file, as the loader does.
+  std::string operator()(const SpkError& e) const {
+    const auto* io = std::get_if<SpkIo>(&e);
+    if (io && !io->path.empty()) return io->path + ": " + spk_error_message(e);
+    return spk_error_message(e);
+  }
   std::string operator()(const InvalidInput& e) const { return "invalid input: " + e.message; }
 };
 

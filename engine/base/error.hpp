@@ -36,6 +36,15 @@ inline std::unexpected<EngineErrorKind> kernel_fault(SpkError error) {
   return std::unexpected<EngineErrorKind>(std::move(error));
 }
 
+// A kernel read that failed or came up short (`Io`): unlike a body or a date
+// the kernel lacks, it ends the call, so that no result is made from a file
+// that can no longer be read.
+inline bool is_read_failure(const SpkError& error) { return std::holds_alternative<SpkIo>(error); }
+inline bool is_read_failure(const EngineErrorKind& error) {
+  const auto* spk = std::get_if<SpkError>(&error);
+  return spk && is_read_failure(*spk);
+}
+
 std::string engine_error_message(const EngineErrorKind& error);
 
 }  // namespace pv

@@ -7,8 +7,12 @@
 
 namespace pv {
 
+// A file operation that failed or a read that came up short. `path` names
+// the kernel file when the failure met an open one (empty when a file could
+// not be opened: its opener names the path itself).
 struct SpkIo {
   std::string text;
+  std::string path{};
 };
 struct SpkMalformed {
   std::string text;

@@ -152,8 +152,9 @@ Result<Chart> compute_chart(const KernelSet& kernels, const ChartRequest& reques
 Result<Chart> chart_with_planetary_hours(const KernelSet& kernels, const ChartRequest& request) {
   auto chart = compute_chart(kernels, request);
   if (!chart) return chart;
-  const SunTimes times = sun_times(kernels, request.moment, request.latitude, request.longitude);
-  chart->planetary_hours = planetary_hour(times, request.moment);
+  const auto times = sun_times(kernels, request.moment, request.latitude, request.longitude);
+  if (!times) return std::unexpected(times.error());
+  chart->planetary_hours = planetary_hour(*times, request.moment);
   return chart;
 }
 

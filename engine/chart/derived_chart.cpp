@@ -54,11 +54,14 @@ const JsonValue* numbered_house(std::span<const JsonValue> houses, unsigned numb
   return nullptr;
 }
 
+// Made at load, not on first use: a one-time guard taken during a call could
+// be held by another thread when the process forks.
+const JsonObject kEmptyHouse;
+
 // A source house that is not an object reads as an empty one.
 const JsonObject& as_house(const JsonValue& v) {
-  static const JsonObject empty;
   const JsonObject* object = v.as_object();
-  return object ? *object : empty;
+  return object ? *object : kEmptyHouse;
 }
 
 std::string formatted_label(unsigned d, unsigned r) {

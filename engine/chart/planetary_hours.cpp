@@ -81,18 +81,19 @@ SunTimes julian_days_to_sun_times(double sunrise, double sunset, double next_sun
           julian_day_to_moment(next_sunrise), true};
 }
 
-SunTimes sun_times(const KernelSet& kernels, Moment moment, double latitude_degrees,
-                   double longitude_degrees) {
+Result<SunTimes> sun_times(const KernelSet& kernels, Moment moment, double latitude_degrees,
+                           double longitude_degrees) {
   const Result<DayFrame> frame =
       sun_day_frame(kernels, julian_day_of(moment), latitude_degrees, longitude_degrees);
   if (frame) return julian_days_to_sun_times(frame->sunrise, frame->sunset, frame->next_sunrise);
+  if (is_read_failure(frame.error())) return std::unexpected(frame.error());
 
-  // The search failed (no kernel, or an evaluation fault): fixed hours of the
-  // moment's UTC date.
+  // The search failed (no kernel, no Sun, records that end too soon): fixed
+  // hours of the moment's UTC date.
   const Moment midnight = saturating_mul(floor_div(moment, kMicrosPerDay), kMicrosPerDay);
-  return {saturating_add(midnight, 6 * kMicrosPerHour),
-          saturating_add(midnight, 18 * kMicrosPerHour),
-          saturating_add(midnight, 30 * kMicrosPerHour), false};
+  return SunTimes{saturating_add(midnight, 6 * kMicrosPerHour),
+                  saturating_add(midnight, 18 * kMicrosPerHour),
+                  saturating_add(midnight, 30 * kMicrosPerHour), false};
 }
 
 PlanetaryHours planetary_hour(const SunTimes& times, Moment moment) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/error.hpp"
 #include "engine/base/json.hpp"
 #include "engine/base/time.hpp"
 
@@ -39,11 +40,12 @@ struct PlanetaryHours {
 Moment julian_day_to_moment(double jd);
 
 // The sun times of a moment at a place (degrees, east positive). When the
-// sunrise search fails (no kernel covers the dates, or an evaluation
-// fails) the day is 06:00 to 18:00 UTC of the moment's date, the next
-// sunrise 06:00 UTC of the following day, and `found` is false.
-SunTimes sun_times(const KernelSet& kernels, Moment moment, double latitude_degrees,
-                   double longitude_degrees);
+// sunrise search fails (no kernel covers the dates, the kernel lacks the
+// Sun or its records end within the search) the day is 06:00 to 18:00 UTC
+// of the moment's date, the next sunrise 06:00 UTC of the following day,
+// and `found` is false. A read of the kernel that fails is the one error.
+Result<SunTimes> sun_times(const KernelSet& kernels, Moment moment, double latitude_degrees,
+                           double longitude_degrees);
 
 // Sun times from events already found (UT Julian days); found is true.
 SunTimes julian_days_to_sun_times(double sunrise, double sunset, double next_sunrise);

@@ -42,6 +42,8 @@ const std::vector<Moment>& instants() {
 
 }  // namespace
 
+void load_jie_table() { instants(); }
+
 std::optional<Moment> jie_instant(std::int32_t year, std::uint8_t index) {
   const std::vector<Moment>& table = instants();
   if (table.empty() || year < jie_first_year || year > jie_last_year || index > 11)

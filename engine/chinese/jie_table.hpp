@@ -34,4 +34,8 @@ struct JieMonth {
 // 2101 are not found; an instant in 2101 falls in the daxue month of 2100.
 std::optional<JieMonth> jie_month_at(Moment t);
 
+// Decodes the built-in table unless done already (one-time initialisation),
+// so that a caller can have it ready before threads compute.
+void load_jie_table();
+
 }  // namespace pv

@@ -52,6 +52,8 @@ const std::vector<LunarYearRow>& lunar_year_rows() {
 
 }  // namespace
 
+void load_lunar_year_table() { lunar_year_rows(); }
+
 Result<std::int64_t> day_number_of_date(std::string_view text) {
   std::string full(text);
   full += "T00:00:00Z";

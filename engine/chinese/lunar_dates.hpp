@@ -42,6 +42,10 @@ Result<std::int64_t> day_number_of_date(std::string_view text);
 // 1900-2100 (day numbers 2415051 to 2488462).
 std::optional<LunarDay> lunar_date_of_day(std::int64_t day_number);
 
+// Decodes the built-in lunar-year table unless done already (one-time
+// initialisation), so that a caller can have it ready before threads compute.
+void load_lunar_year_table();
+
 // The seven fields as one JSON object.
 void write_json(JsonWriter& w, const LunarDate& date);
 

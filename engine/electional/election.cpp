@@ -13,8 +13,9 @@ Result<ElectionResult> compute_election(const KernelSet& kernels, const ChartReq
   auto chart = compute_chart(kernels, request);
   if (!chart) return std::unexpected(std::move(chart.error()));
 
-  const SunTimes times = sun_times(kernels, request.moment, request.latitude, request.longitude);
-  chart->planetary_hours = planetary_hour(times, request.moment);
+  const auto times = sun_times(kernels, request.moment, request.latitude, request.longitude);
+  if (!times) return std::unexpected(times.error());
+  chart->planetary_hours = planetary_hour(*times, request.moment);
 
   std::array<double, 12> cusps{};
   for (std::size_t i = 0; i < cusps.size() && i < chart->houses.size(); ++i)

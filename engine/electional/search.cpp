@@ -67,7 +67,9 @@ Result<ElectionSearchResult> search_elections(const KernelSet& kernels,
   if (auto ok = require_cover(kernels, moment_to_julian_day(end) + 0.125); !ok)
     return std::unexpected(std::move(ok.error()));
 
-  SearchSky sky = prepare_search_sky(kernels, request, end);
+  auto prepared = prepare_search_sky(kernels, request, end);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  SearchSky& sky = *prepared;
   ElectionSearchResult result;
   std::vector<SearchWindow> windows;
   std::optional<SearchWindow> open;
@@ -87,15 +89,16 @@ Result<ElectionSearchResult> search_elections(const KernelSet& kernels,
       close();
       continue;
     }
-    const PlanetaryHours hours = election_planetary_hours(sky.hours, h);
-    if (c.daytime_only && !hours.is_day) {
+    auto hours = election_planetary_hours(sky.hours, h);
+    if (!hours) return std::unexpected(std::move(hours.error()));
+    if (c.daytime_only && !hours->is_day) {
       ++result.excluded.night;
       close();
       continue;
     }
     if (auto ok = step_sky(sky.context, sky.nodes, h, step); !ok)
       return std::unexpected(std::move(ok.error()));
-    auto found = election_findings(ElectionContext{step.points, step.cusps, hours, h}, c);
+    auto found = election_findings(ElectionContext{step.points, step.cusps, *hours, h}, c);
     if (!found) return std::unexpected(std::move(found.error()));
     ++result.evaluated;
     if (!found->excluded_by.empty()) {
@@ -129,9 +132,10 @@ Result<ElectionSearchResult> search_elections(const KernelSet& kernels,
     at_best.moment = w.best;
     auto exact = compute_sky(kernels, at_best);
     if (!exact) return std::unexpected(std::move(exact.error()));
-    const PlanetaryHours hours = election_planetary_hours(sky.hours, w.best);
+    auto hours = election_planetary_hours(sky.hours, w.best);
+    if (!hours) return std::unexpected(std::move(hours.error()));
     auto found =
-        election_findings(ElectionContext{exact->planets, exact->cusps.cusp, hours, w.best}, c);
+        election_findings(ElectionContext{exact->planets, exact->cusps.cusp, *hours, w.best}, c);
     if (!found) return std::unexpected(std::move(found.error()));
     w.score = found->score;
     w.verdict = found->verdict;

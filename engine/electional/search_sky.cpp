@@ -43,7 +43,8 @@ double search_julian_day(Moment m) {
   return static_cast<double>(m - 946728000000000) / 1e6 / 86400.0 + 2451545.0;
 }
 
-SearchSky prepare_search_sky(const KernelSet& kernels, const ChartRequest& request, Moment end) {
+Result<SearchSky> prepare_search_sky(const KernelSet& kernels, const ChartRequest& request,
+                                     Moment end) {
   SearchSky sky;
   sky.context.kernels = &kernels;
   sky.context.request = &request;
@@ -58,6 +59,7 @@ SearchSky prepare_search_sky(const KernelSet& kernels, const ChartRequest& reque
   auto events = sun_events(kernels, search_julian_day(request.moment) - 1.6,
                            search_julian_day(end) + 1.6, request.latitude, request.longitude);
   if (events && *events) sky.hours.events = std::move(**events);
+  if (!events && is_read_failure(events.error())) return std::unexpected(events.error());
   return sky;
 }
 
@@ -140,7 +142,7 @@ Result<void> step_sky(const SearchSkyContext& context, PositionNodeCache& cache,
   return {};
 }
 
-PlanetaryHours election_planetary_hours(HoursCache& cache, Moment m) {
+Result<PlanetaryHours> election_planetary_hours(HoursCache& cache, Moment m) {
   if (cache.events) {
     if (const auto frame = day_frame_from_events(*cache.events, search_julian_day(m))) {
       return planetary_hour(
@@ -151,7 +153,11 @@ PlanetaryHours election_planetary_hours(HoursCache& cache, Moment m) {
   const bool reuse = std::fabs(cache.latitude) < 60.0 && cache.last && cache.last->found &&
                      m + kSeventyTwoMinutes >= cache.last->sunrise &&
                      m + kSeventyTwoMinutes < cache.last->next_sunrise;
-  if (!reuse) cache.last = sun_times(*cache.kernels, m, cache.latitude, cache.longitude);
+  if (!reuse) {
+    auto times = sun_times(*cache.kernels, m, cache.latitude, cache.longitude);
+    if (!times) return std::unexpected(std::move(times.error()));
+    cache.last = *times;
+  }
   return planetary_hour(*cache.last, m);
 }
 

@@ -76,8 +76,10 @@ double search_julian_day(Moment m);
 // The context and both caches of a search from `request.moment` to `end`.
 // The Sun events cover JD(start) - 1.6 to JD(end) + 1.6; a failed scan, or
 // one whose kernel does not reach the end, leaves none and the search goes on
-// without them (an empty list, polar day or night, is kept).
-SearchSky prepare_search_sky(const KernelSet& kernels, const ChartRequest& request, Moment end);
+// without them (an empty list, polar day or night, is kept). A read of the
+// kernel that fails during the scan fails the call.
+Result<SearchSky> prepare_search_sky(const KernelSet& kernels, const ChartRequest& request,
+                                     Moment end);
 
 // The positions of node k, computed and cached when missing; the pointer
 // holds until the next node is inserted.
@@ -89,7 +91,8 @@ Result<const BodyPositions*> election_positions_node(const SearchSkyContext& con
 Result<void> step_sky(const SearchSkyContext& context, PositionNodeCache& cache, Moment h,
                       StepSky& out);
 
-// The planetary hour of a moment; never fails.
-PlanetaryHours election_planetary_hours(HoursCache& cache, Moment m);
+// The planetary hour of a moment; fails only when a read of the kernel fails
+// (sun_times).
+Result<PlanetaryHours> election_planetary_hours(HoursCache& cache, Moment m);
 
 }  // namespace pv

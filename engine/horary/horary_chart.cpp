@@ -154,8 +154,9 @@ Result<HoraryResult> compute_horary(const KernelSet& kernels, const ChartRequest
                                     std::optional<std::uint8_t> quesited_house) {
   auto chart = compute_chart(kernels, request);
   if (!chart) return std::unexpected(std::move(chart.error()));
-  const SunTimes times = sun_times(kernels, request.moment, request.latitude, request.longitude);
-  return horary_of_chart(kernels, std::move(*chart), planetary_hour(times, request.moment),
+  const auto times = sun_times(kernels, request.moment, request.latitude, request.longitude);
+  if (!times) return std::unexpected(times.error());
+  return horary_of_chart(kernels, std::move(*chart), planetary_hour(*times, request.moment),
                          moment_to_julian_day(request.moment), quesited_house);
 }
 
@@ -188,8 +189,10 @@ Result<HoraryResult> horary_of_chart(const KernelSet& kernels, Chart chart,
   // The offset only shifts the station search's longitudes; its speeds do
   // not depend on it.
   const double offset = c.ayanamsa_value.value_or(0.0);
-  data.judgment = horary_judgment(kernels, julian_day, offset, c.planets, cusp_signs, asc.sign,
+  auto judgment = horary_judgment(kernels, julian_day, offset, c.planets, cusp_signs, asc.sign,
                                   quesited_house, c.receptions);
+  if (!judgment) return std::unexpected(std::move(judgment.error()));
+  data.judgment = std::move(*judgment);
 
   const std::string_view hour_ruler = data.planetary_hours.hour_ruler;
   data.is_radical = hour_ruler == data.traditional_asc_ruler ||

@@ -139,15 +139,18 @@ HoraryJudgment horary_judgment(const SpeedSampler& sampler, double julian_day,
   return judgment;
 }
 
-HoraryJudgment horary_judgment(const KernelSet& kernels, double julian_day,
-                               double longitude_offset, std::span<const ChartPlanet> points,
-                               std::span<const std::string_view> cusp_signs,
-                               std::string_view ascendant_sign,
-                               std::optional<std::uint8_t> quesited_house,
-                               std::span<const Reception> receptions) {
+Result<HoraryJudgment> horary_judgment(const KernelSet& kernels, double julian_day,
+                                       double longitude_offset,
+                                       std::span<const ChartPlanet> points,
+                                       std::span<const std::string_view> cusp_signs,
+                                       std::string_view ascendant_sign,
+                                       std::optional<std::uint8_t> quesited_house,
+                                       std::span<const Reception> receptions) {
   const EphemerisSampler source{&kernels, longitude_offset};
-  return horary_judgment(speed_sampler(source), julian_day, points, cusp_signs, ascendant_sign,
-                         quesited_house, receptions);
+  HoraryJudgment judgment = horary_judgment(speed_sampler(source), julian_day, points, cusp_signs,
+                                            ascendant_sign, quesited_house, receptions);
+  if (source.read_failure) return kernel_fault(std::move(*source.read_failure));
+  return judgment;
 }
 
 void perfection_to_json(JsonWriter& w, const Perfection& p) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/astronomy/ephemeris/kernels.hpp"
+#include "engine/base/error.hpp"
 #include "engine/chart/chart_points.hpp"
 #include "engine/chart/receptions.hpp"
 #include "engine/horary/station.hpp"
@@ -76,14 +77,16 @@ struct HoraryJudgment {
 // house cusps (house 1 first), the Ascendant's sign name, the house of the
 // matter and the chart's receptions. The ephemeris is asked only by the
 // station search (longitudes reduced by `longitude_offset`, the ayanamsa of
-// a sidereal chart); its failures only mean that no station is found.
-// Never fails: a missing piece leaves its fields empty.
-HoraryJudgment horary_judgment(const KernelSet& kernels, double julian_day,
-                               double longitude_offset, std::span<const ChartPlanet> points,
-                               std::span<const std::string_view> cusp_signs,
-                               std::string_view ascendant_sign,
-                               std::optional<std::uint8_t> quesited_house,
-                               std::span<const Reception> receptions);
+// a sidereal chart); its failures only mean that no station is found, but
+// for a read of the kernel that fails, which is the one error. A missing
+// piece leaves its fields empty.
+Result<HoraryJudgment> horary_judgment(const KernelSet& kernels, double julian_day,
+                                       double longitude_offset,
+                                       std::span<const ChartPlanet> points,
+                                       std::span<const std::string_view> cusp_signs,
+                                       std::string_view ascendant_sign,
+                                       std::optional<std::uint8_t> quesited_house,
+                                       std::span<const Reception> receptions);
 
 // The same with the station search's samples taken from `sampler`.
 HoraryJudgment horary_judgment(const SpeedSampler& sampler, double julian_day,

@@ -20,7 +20,11 @@ bool sample_ephemeris(const void* context, double jd, std::span<const std::strin
   const auto& source = *static_cast<const EphemerisSampler*>(context);
   const auto positions =
       ephemeris_body_positions(*source.kernels, jd, source.offset_degrees, names);
-  if (!positions) return false;
+  if (!positions) {
+    if (is_read_failure(positions.error()))
+      source.read_failure = std::get<SpkError>(positions.error());
+    return false;
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
     speeds[i].reset();
     for (const BodyPosition& b : positions->bodies) {

@@ -24,10 +24,13 @@ struct SpeedSampler {
 };
 
 // Samples from the ephemeris, the longitudes reduced by the offset as the
-// chart's are; `kernels` must outlive the sampler.
+// chart's are; `kernels` must outlive the sampler. A read of the kernel that
+// fails ends the sampling like a moment that cannot be computed, and is kept
+// in `read_failure` for the search's caller to report.
 struct EphemerisSampler {
   const KernelSet* kernels;
   double offset_degrees;
+  mutable std::optional<SpkError> read_failure{};
 };
 SpeedSampler speed_sampler(const EphemerisSampler& source);
 

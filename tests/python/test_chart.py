@@ -9,6 +9,7 @@ import time
 import pytest
 
 import pellinorvane_engine as pe
+from kernel_copies import with_target_renamed
 
 EXCERPT = pathlib.Path(__file__).resolve().parent.parent / "data" / "de405_2000_2030.bsp"
 MOMENT = "2024-03-20T12:00:00Z"
@@ -305,23 +306,33 @@ def test_a_chart_reads_each_kernel_record_once(engine):
         assert read_calls() - before - idle <= 40
 
 
-def test_a_kernel_cut_short_after_loading(tmp_path):
-    # Every record read fails: the ten ephemeris bodies are unavailable and
-    # the planetary hours fall back to 06:00 and 18:00 UTC, on every call.
+def test_a_kernel_cut_short_after_loading_fails_every_call(tmp_path):
+    # Every record read comes up short: each call raises the loader's form of
+    # the error, naming the file, instead of a result without its bodies.
     path = tmp_path / "cut.bsp"
     path.write_bytes(EXCERPT.read_bytes())
     engine = pe.Engine([path])
     with open(path, "r+b") as f:
-        f.truncate(4096)
-    for _ in range(2):
-        chart = engine.chart("2024-03-10T03:00:00Z", *LONDON)
-        assert chart["unavailable_bodies"] == sorted(POINTS[:10])
-        assert [p["name"] for p in chart["planets"]] == POINTS[10:]
-        assert chart["sect"] is None
-        hours = chart["planetary_hours"]
-        assert (hours["sunrise"], hours["sunset"], hours["hour_type"], hours["hour_number"]) == (
-            "2024-03-10T06:00:00+00:00", "2024-03-10T18:00:00+00:00", "Night", 12)
-        # A kernel fault met by the Chinese calendar fails the chart.
+        f.truncate(EXCERPT.stat().st_size // 2)
+    natal = [{"name": "Sun", "ecliptic_longitude": 10.0}]
+    calls = [
+        lambda: engine.chart(MOMENT, *LONDON),
+        lambda: engine.chart(MOMENT, *LONDON, chinese_calendar=True),
+        lambda: engine.transit(natal, MOMENT, *LONDON),
+        lambda: engine.horary(MOMENT, *LONDON, quesited_house=7),
+        lambda: engine.election(MOMENT, *LONDON),
+        lambda: engine.elections("2024-03-20T00:00:00Z", "2024-03-21T00:00:00Z", *LONDON),
+    ]
+    for call in calls * 2:
         with pytest.raises(pe.EngineError) as info:
-            engine.chart("2024-03-10T03:00:00Z", *LONDON, chinese_calendar=True)
-        assert str(info.value) == "SPK I/O error: unexpected end of file"
+            call()
+        assert str(info.value) == f"{path}: SPK I/O error: unexpected end of file"
+
+
+def test_a_kernel_without_a_body_still_charts(tmp_path):
+    engine = pe.Engine([with_target_renamed(EXCERPT, tmp_path / "no_pluto.bsp", 9, 3009)])
+    chart = engine.chart(MOMENT, *LONDON)
+    assert chart["unavailable_bodies"] == ["Pluto"]
+    assert [p["name"] for p in chart["planets"]] == [p for p in POINTS if p != "Pluto"]
+
+

@@ -1,4 +1,5 @@
 """Engine construction and kernel queries."""
+import os
 import pathlib
 import struct
 import threading
@@ -152,6 +153,29 @@ def test_load_errors(tmp_path):
     with pytest.raises(pe.EngineError) as info:
         pe.Engine([other])
     assert str(info.value) == f"{other}: malformed SPK file: not a DAF/SPK file"
+
+
+def test_a_path_that_is_no_regular_file_is_refused_at_once(tmp_path):
+    fifo = tmp_path / "kernel.fifo"
+    os.mkfifo(fifo)
+    errors = {}
+
+    def load(path):
+        try:
+            pe.Engine([path])
+        except pe.EngineError as e:
+            errors[path] = str(e)
+
+    cases = {fifo: "not a regular file", "/dev/zero": "not a regular file",
+             tmp_path: "Is a directory"}
+    for path in cases:
+        # In a thread, so that an open waiting for a FIFO's writer fails the
+        # test instead of hanging the run.
+        loader = threading.Thread(target=load, args=(path,), daemon=True)
+        loader.start()
+        loader.join(5)
+        assert not loader.is_alive(), path
+    assert errors == {path: f"{path}: SPK I/O error: {text}" for path, text in cases.items()}
 
 
 def test_path_with_an_embedded_nul_is_refused_before_anything_opens(tmp_path):

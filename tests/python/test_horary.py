@@ -1,11 +1,11 @@
 """Engine.horary: parameters, the horary dict after the chart's keys, and its errors."""
 import pathlib
-import struct
 import threading
 
 import pytest
 
 import pellinorvane_engine as pe
+from kernel_copies import with_target_renamed
 
 EXCERPT = pathlib.Path(__file__).resolve().parent.parent / "data" / "de405_2000_2030.bsp"
 MOMENT = "2024-03-20T12:00:00Z"
@@ -33,20 +33,7 @@ def engine():
 
 def without_moon(source, target):
     """A copy of a DAF/SPK kernel whose Moon segments name another body."""
-    data = bytearray(source.read_bytes())
-    nd, ni = struct.unpack_from("<ii", data, 8)
-    assert (nd, ni) == (2, 6)
-    record = struct.unpack_from("<i", data, 76)[0]
-    while record:
-        base = (record - 1) * 1024
-        following, _, count = struct.unpack_from("<ddd", data, base)
-        for i in range(int(count)):
-            at = base + 24 + i * 40 + 16
-            if struct.unpack_from("<i", data, at)[0] == 301:
-                struct.pack_into("<i", data, at, 3301)
-        record = int(following)
-    target.write_bytes(bytes(data))
-    return target
+    return with_target_renamed(source, target, 301, 3301)
 
 
 def test_signature_and_doc():

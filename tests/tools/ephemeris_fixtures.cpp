@@ -1,5 +1,7 @@
 #include "ephemeris_fixtures.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +38,16 @@ Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem) {
   const std::string path = temp_kernel_path(stem);
   write_file(path, write_spk(kernel));
   return must(open_spk_path(path), stem + ".bsp");
+}
+
+KernelSet cut_after_open(const TestKernel& kernel, const std::string& path,
+                         std::uint64_t keep_bytes) {
+  write_file(path, write_spk(kernel));
+  KernelSet set;
+  push_kernel(set, must(open_spk_path(path), "cut.bsp"));
+  if (::truncate(path.c_str(), static_cast<off_t>(keep_bytes)) != 0)
+    throw std::runtime_error("cannot cut " + path);
+  return set;
 }
 
 TestSegment straight_segment(std::int32_t target, std::int32_t center, double start_jd,

@@ -24,6 +24,11 @@ const KernelSet& excerpt_kernel_set();
 // Writes `kernel` to a fresh temporary file and opens it as a Kernel.
 Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem);
 
+// Writes `kernel` to `path` and opens it as a set of one kernel, then cuts
+// the file to its first `keep_bytes`: the set's later reads come up short.
+KernelSet cut_after_open(const TestKernel& kernel, const std::string& path,
+                         std::uint64_t keep_bytes);
+
 // A type-2 segment of one record over [start_jd, end_jd] (TDB), moving in a
 // straight line: `position_km` at the middle of the span, `velocity_km_s`
 // throughout.

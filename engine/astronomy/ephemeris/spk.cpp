@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <exception>
+#include <system_error>
 
 namespace pv {
 namespace {
@@ -30,8 +30,9 @@ std::unexpected<SpkError> malformed(std::string text) {
   return std::unexpected<SpkError>(SpkMalformed{std::move(text)});
 }
 
-std::unexpected<SpkError> io_failure(std::string text) {
-  return std::unexpected<SpkError>(SpkIo{std::move(text)});
+// A read of `file` that failed or came up short, naming the file's path.
+std::unexpected<SpkError> io_failure(const KernelFile& file, std::string text) {
+  return std::unexpected<SpkError>(SpkIo{std::move(text), file.path});
 }
 
 std::string pair_text(std::int32_t center, std::int32_t target) {
@@ -64,41 +65,21 @@ std::uint64_t to_count(double x) {
   return static_cast<std::uint64_t>(x);
 }
 
-// Marks the file poisoned when the holder of its mutex leaves by unwinding:
-// the read it was making is then in an unknown state.
-class PoisonOnUnwind {
- public:
-  explicit PoisonOnUnwind(KernelFile& file)
-      : file_(file), exceptions_(std::uncaught_exceptions()) {}
-  ~PoisonOnUnwind() {
-    if (std::uncaught_exceptions() > exceptions_) file_.poisoned = true;
-  }
-  PoisonOnUnwind(const PoisonOnUnwind&) = delete;
-  PoisonOnUnwind& operator=(const PoisonOnUnwind&) = delete;
-
- private:
-  KernelFile& file_;
-  int exceptions_;
-};
-
 // Reads exactly out.size() bytes at `offset`. The range is checked against
 // the file's size first, so a damaged offset never reaches the system.
 SpkResult<void> read_exact(KernelFile& file, std::uint64_t offset, std::span<std::uint8_t> out) {
   if (offset > file.size || out.size() > file.size - offset)
-    return io_failure("unexpected end of file");
-  std::lock_guard lock(file.mutex);
-  if (file.poisoned) return io_failure("poisoned lock");
-  PoisonOnUnwind guard(file);
-  ++file.reads;
+    return io_failure(file, "unexpected end of file");
+  file.reads.fetch_add(1, std::memory_order_relaxed);
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t got = ::pread(file.fd, out.data() + done, out.size() - done,
                                 static_cast<off_t>(offset + done));
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(io_error_text(errno));
+      return io_failure(file, std::generic_category().message(errno));
     }
-    if (got == 0) return io_failure("unexpected end of file");
+    if (got == 0) return io_failure(file, "unexpected end of file");
     done += static_cast<std::size_t>(got);
   }
   return {};
@@ -172,8 +153,7 @@ std::uint64_t new_kernel_file_id() {
 }
 
 std::uint64_t kernel_reads(const SpkFile& spk) {
-  std::lock_guard lock(spk.file->mutex);
-  return spk.file->reads;
+  return spk.file->reads.load(std::memory_order_relaxed);
 }
 
 KernelFile::~KernelFile() {
@@ -186,15 +166,23 @@ SpkError io_error_text(int error_number) {
 
 SpkResult<std::unique_ptr<KernelFile>> open_kernel_file(const std::string& path) {
   // The system reads a path up to its first NUL: another file than named.
-  if (path.find('\0') != std::string::npos) return io_failure("embedded null byte");
+  if (path.find('\0') != std::string::npos)
+    return std::unexpected<SpkError>(SpkIo{"embedded null byte"});
   auto file = std::make_unique<KernelFile>();
+  // Without O_NONBLOCK, opening a FIFO waits for a writer, and the wait is
+  // resumed after every signal; with it the open returns at once and the
+  // type check below refuses the FIFO. The flag changes nothing for the
+  // reads of a regular file.
   do {
-    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (file->fd < 0 && errno == EINTR);
   if (file->fd < 0) return std::unexpected(io_error_text(errno));
   struct stat info;
   if (::fstat(file->fd, &info) != 0) return std::unexpected(io_error_text(errno));
+  if (S_ISDIR(info.st_mode)) return std::unexpected(io_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return std::unexpected<SpkError>(SpkIo{"not a regular file"});
   file->size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  file->path = utf8_lossy(path);
   return file;
 }
 
@@ -271,7 +259,7 @@ SpkResult<std::vector<std::uint8_t>> read_kernel_bytes(const SpkFile& spk, std::
   KernelFile& file = *spk.file;
   // Checked against the file before the buffer is allocated.
   if (offset > file.size || length > file.size - offset)
-    return io_failure("unexpected end of file");
+    return io_failure(file, "unexpected end of file");
   std::vector<std::uint8_t> bytes(length);
   if (auto ok = read_exact(file, offset, bytes); !ok) return std::unexpected(ok.error());
   return bytes;
@@ -407,7 +395,7 @@ SpkResult<RecordAt> record_at(const SpkFile& spk, const SpkSegment& segment, dou
   const auto [byte_offset, byte_length] = *range;
   KernelFile& file = *spk.file;
   if (byte_offset > file.size || byte_length > file.size - byte_offset)
-    return io_failure("unexpected end of file");
+    return io_failure(file, "unexpected end of file");
 
   // Reads the record into `words`, decoded.
   const auto read_record = [&](std::span<double> words) -> SpkResult<void> {

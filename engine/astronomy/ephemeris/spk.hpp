@@ -6,13 +6,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,51 +43,20 @@ struct SpkSegment {
   std::int64_t end_address = 0;
 };
 
-// The lock around each read of one kernel file. Its critical section is a
-// single pread, far shorter than a sleep and wake-up in the kernel, so a
-// waiter spins briefly and then yields instead of blocking.
-class ReadLock {
- public:
-  void lock() {
-    for (int spins = 0; held_.exchange(true, std::memory_order_acquire);) {
-      while (held_.load(std::memory_order_relaxed)) {
-        if (++spins < 64) {
-          relax();
-        } else {
-          std::this_thread::yield();
-        }
-      }
-    }
-  }
-  void unlock() { held_.store(false, std::memory_order_release); }
-
- private:
-  static void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-  }
-
-  std::atomic<bool> held_{false};
-};
-
 // A number that no other kernel file opened by this process carries.
 std::uint64_t new_kernel_file_id();
 
 // An open kernel file: its descriptor (closed on destruction), its size when
-// opened, and the mutex that serialises every read of it. `poisoned` (guarded
-// by the mutex) is set when a holder left the critical section by unwinding,
-// so that later readers refuse a file whose state is no longer known.
-// `reads` (guarded by the mutex) counts the reads made of the file; `id`
-// names the file in the records kept by an engine call (record_store.hpp).
+// opened and its path as UTF-8 text (for messages). Reads are positioned
+// (pread), so they share no file offset and take no lock: threads read at
+// once, and a process forked while another thread reads inherits nothing
+// held. `reads` counts the reads made of the file; `id` names the file in the
+// records kept by an engine call (record_store.hpp).
 struct KernelFile {
   int fd = -1;
   std::uint64_t size = 0;
-  ReadLock mutex;
-  bool poisoned = false;
-  std::uint64_t reads = 0;
+  std::string path;
+  std::atomic<std::uint64_t> reads{0};
   const std::uint64_t id = new_kernel_file_id();
 
   KernelFile() = default;
@@ -108,7 +75,9 @@ struct SpkFile {
 };
 
 // Opens the file at `path` (UTF-8) for reading. A failure is `Io` with the
-// operating system's own text (see io_error_text).
+// operating system's own text (see io_error_text); a path that names no
+// regular file (a FIFO, a device, a directory) is refused at once, without
+// waiting on it, since a kernel is read at offsets.
 SpkResult<std::unique_ptr<KernelFile>> open_kernel_file(const std::string& path);
 
 // Checks the file record, walks the summary chain and lists the segments.

@@ -1,6 +1,7 @@
 #include "engine/astronomy/body_positions.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -182,6 +183,17 @@ TEST(BodyPositions, AKernelWithoutPlutoGivesTheOtherBodies) {
   std::vector<std::string_view> expected = kAllBodies;
   std::erase(expected, "Pluto");
   EXPECT_EQ(names_of(*p), expected);
+}
+
+TEST(BodyPositions, AReadThatComesUpShortFailsTheCallNamingTheFile) {
+  constexpr double jd = 2460524.25;
+  const std::string path = testing::temp_kernel_path("cut");
+  const KernelSet set = testing::cut_after_open(
+      testing::copy_records(excerpt_set().kernels[0].spk, jd - 40.0, jd + 40.0), path, 4096);
+  const auto p = body_positions(set, jd, 0.0);
+  ::unlink(path.c_str());
+  ASSERT_FALSE(p.has_value());
+  EXPECT_EQ(engine_error_message(p.error()), path + ": SPK I/O error: unexpected end of file");
 }
 
 // A small kernel about 2200 (outside Chiron's table): the Earth resting at

@@ -1,6 +1,7 @@
 #include "engine/chart/planetary_hours.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -170,7 +171,7 @@ TEST(PlanetaryHoursJson, KeysInOrder) {
 TEST(SunTimes, FallsBackToFixedHoursWithoutAKernel) {
   const KernelSet none;
   const Moment m = at("2024-03-10T03:00:00+00:00");
-  const SunTimes t = sun_times(none, m, 51.5, 0.0);
+  const SunTimes t = sun_times(none, m, 51.5, 0.0).value();
   EXPECT_FALSE(t.found);
   EXPECT_EQ(t.sunrise, at("2024-03-10T06:00:00+00:00"));
   EXPECT_EQ(t.sunset, at("2024-03-10T18:00:00+00:00"));
@@ -188,7 +189,7 @@ TEST(SunTimes, FallsBackWhenTheKernelEndsWithinTheSearch) {
   const KernelSet set = testing::still_sky_kernels(2460000.5, 2460010.5);
   ASSERT_EQ(set.kernels.size(), 1u);
   const Moment m = at("2023-03-06T00:00:00+00:00");
-  const SunTimes t = sun_times(set, m, 51.5, 0.0);
+  const SunTimes t = sun_times(set, m, 51.5, 0.0).value();
   EXPECT_FALSE(t.found);
   EXPECT_EQ(t.sunrise, at("2023-03-06T06:00:00+00:00"));
   EXPECT_EQ(t.sunset, at("2023-03-06T18:00:00+00:00"));
@@ -198,12 +199,22 @@ TEST(SunTimes, FallsBackWhenTheKernelEndsWithinTheSearch) {
   EXPECT_EQ(h.hour_number, 12);
 
   // Inside the kernel the search works.
-  EXPECT_TRUE(sun_times(set, at("2023-03-02T00:00:00+00:00"), 51.5, 0.0).found);
+  EXPECT_TRUE(sun_times(set, at("2023-03-02T00:00:00+00:00"), 51.5, 0.0).value().found);
+}
+
+TEST(SunTimes, AReadThatComesUpShortIsAnErrorNotTheFixedHours) {
+  const std::string path = testing::temp_kernel_path("cut_sky");
+  const KernelSet set = testing::cut_after_open(testing::copy_records(
+      testing::excerpt_kernel_set().kernels[0].spk, 2460380.0, 2460400.0), path, 4096);
+  const auto t = sun_times(set, at("2024-03-20T12:00:00+00:00"), 51.5, 0.0);
+  ::unlink(path.c_str());
+  ASSERT_FALSE(t.has_value());
+  EXPECT_EQ(engine_error_message(t.error()), path + ": SPK I/O error: unexpected end of file");
 }
 
 TEST(SunTimes, FallbackUsesTheUtcDateOfMomentsBefore1970) {
   const KernelSet none;
-  const SunTimes t = sun_times(none, at("1969-12-31T23:59:59+00:00"), 0.0, 0.0);
+  const SunTimes t = sun_times(none, at("1969-12-31T23:59:59+00:00"), 0.0, 0.0).value();
   EXPECT_EQ(t.sunrise, at("1969-12-31T06:00:00+00:00"));
 }
 
@@ -232,14 +243,17 @@ constexpr SunTimesCase kSunTimesCases[] = {
 TEST(SunTimes, FromTheSunriseSearch) {
   for (const SunTimesCase& c : kSunTimesCases) {
     SCOPED_TRACE(c.name);
-    const SunTimes t = sun_times(testing::excerpt_kernel_set(), at(c.moment), c.latitude, c.longitude);
+    const SunTimes t =
+        sun_times(testing::excerpt_kernel_set(), at(c.moment), c.latitude, c.longitude).value();
     EXPECT_TRUE(t.found);
     // Within 1 ms of Skyfield's instants.
     EXPECT_LE(std::llabs(t.sunrise - julian_day_to_moment(c.sunrise)), 1000);
     EXPECT_LE(std::llabs(t.sunset - julian_day_to_moment(c.sunset)), 1000);
     EXPECT_LE(std::llabs(t.next_sunrise - julian_day_to_moment(c.next_sunrise)), 1000);
   }
-  const SunTimes polar = sun_times(testing::excerpt_kernel_set(), at("2024-12-15T12:00:00+00:00"), 69.6492, 18.9553);
+  const SunTimes polar =
+      sun_times(testing::excerpt_kernel_set(), at("2024-12-15T12:00:00+00:00"), 69.6492, 18.9553)
+          .value();
   EXPECT_EQ(polar.sunrise, at("2024-12-15T00:00:00+00:00"));
   EXPECT_EQ(polar.sunset, at("2024-12-15T12:00:00+00:00"));
   EXPECT_EQ(polar.next_sunrise, at("2024-12-16T00:00:00+00:00"));

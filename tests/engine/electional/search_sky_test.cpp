@@ -31,7 +31,8 @@ const ChartPlanet* point(const std::vector<ChartPlanet>& points, std::string_vie
 
 TEST(StepSky, StepOnANodeTakesTheNodeUnchanged) {
   const ChartRequest request = london();
-  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 86400000000);
+  SearchSky sky =
+      prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 86400000000).value();
   StepSky step;
   ASSERT_TRUE(step_sky(sky.context, sky.nodes, kStart + 4 * kHour, step));
   // The node of 04:00 is body_positions of that moment; the houses are those
@@ -62,7 +63,7 @@ TEST(StepSky, StepOnANodeTakesTheNodeUnchanged) {
 void check_month(const std::string& zodiac) {
   const ChartRequest request = london(kStart, zodiac);
   const Moment end = kStart + 30 * 86400000000;
-  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, end);
+  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, end).value();
   StepSky step;
   bool moon_crossed_aries = false, sidereal_time_wrapped = false;
   double previous_moon = -1.0;
@@ -112,7 +113,8 @@ TEST(StepSky, InterpolatedStepsFollowTheExactSiderealSky) { check_month("siderea
 
 TEST(PositionNodes, ComputedOnceAndOldestDropped) {
   const ChartRequest request = london();
-  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + kHour);
+  SearchSky sky =
+      prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + kHour).value();
   for (std::int64_t k : {0, 1, 1, 2, 3}) {
     ASSERT_TRUE(election_positions_node(sky.context, sky.nodes, k));
   }
@@ -130,12 +132,14 @@ TEST(PositionNodes, ComputedOnceAndOldestDropped) {
 void check_hours(double latitude, bool with_events) {
   ChartRequest request = london();
   request.latitude = latitude;
-  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 3 * 86400000000);
+  SearchSky sky =
+      prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 3 * 86400000000).value();
   ASSERT_EQ(sky.hours.events.has_value(), true);
   if (!with_events) sky.hours.events.reset();
   for (Moment m = kStart; m <= kStart + 3 * 86400000000; m += 20 * 60000000) {
-    const PlanetaryHours got = election_planetary_hours(sky.hours, m);
-    const SunTimes times = sun_times(testing::excerpt_kernel_set(), m, latitude, request.longitude);
+    const PlanetaryHours got = election_planetary_hours(sky.hours, m).value();
+    const SunTimes times =
+        sun_times(testing::excerpt_kernel_set(), m, latitude, request.longitude).value();
     const PlanetaryHours want = planetary_hour(times, m);
     const auto near = [](const std::string& a, const std::string& b) {
       return std::llabs(*parse_iso8601(a) - *parse_iso8601(b)) <= 2000;
@@ -155,7 +159,8 @@ TEST(ElectionPlanetaryHours, SoughtEveryStepAboveSixtyDegrees) { check_hours(-65
 TEST(ElectionPlanetaryHours, NoEventsWhenTheKernelDoesNotReach) {
   // The scan's end lies beyond the excerpt: no events, the search goes on.
   const Moment late = 22308 * 86400000000;  // a day before the excerpt ends
-  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), london(late), late + kHour);
+  SearchSky sky =
+      prepare_search_sky(testing::excerpt_kernel_set(), london(late), late + kHour).value();
   EXPECT_FALSE(sky.hours.events);
 }
 
@@ -166,7 +171,8 @@ TEST(ElectionPlanetaryHours, NoEventsWhenTheKernelDoesNotReach) {
 // rule and checked at offsets into both halves of the two hours.
 TEST(StepSky, InterpolationFollowsTheFourSampleRule) {
   const ChartRequest request = london(kStart, " Sidereal ");
-  SearchSky sky = prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 86400000000);
+  SearchSky sky =
+      prepare_search_sky(testing::excerpt_kernel_set(), request, kStart + 86400000000).value();
   const auto norm = [](double x) {
     double r = std::fmod(x, 360.0);
     return r < 0.0 ? r + 360.0 : r;

@@ -133,7 +133,7 @@ Walk walk_by_the_rules(const ChartRequest& request, const ElectionCriteria& crit
                        Moment end) {
   const KernelSet& kernels = testing::excerpt_kernel_set();
   const ResolvedCriteria c = *resolve_election_criteria(criteria);
-  SearchSky sky = prepare_search_sky(kernels, request, end);
+  SearchSky sky = prepare_search_sky(kernels, request, end).value();
   Walk walk;
   std::optional<WalkWindow> open;
   const auto close = [&] {
@@ -148,7 +148,7 @@ Walk walk_by_the_rules(const ChartRequest& request, const ElectionCriteria& crit
       close();
       continue;
     }
-    const PlanetaryHours hours = election_planetary_hours(sky.hours, h);
+    const PlanetaryHours hours = election_planetary_hours(sky.hours, h).value();
     if (c.daytime_only && !hours.is_day) {
       ++walk.excluded.night;
       close();

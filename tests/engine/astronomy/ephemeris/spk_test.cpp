@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -317,13 +318,32 @@ TEST(OpenSpk, AFailedOpenClosesTheFile) {
   EXPECT_EQ(errno, EBADF);
 }
 
-TEST(EvaluateSegment, APoisonedFileRefusesReads) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+TEST(OpenSpk, NoRegularFileIsRefusedAtOnce) {
+  const std::string fifo = testing::temp_kernel_path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::alarm(10);  // a blocking open (no writer) ends the run instead of hanging it
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    auto spk = open_spk_path(path);
+    ASSERT_FALSE(spk) << path;
+    EXPECT_EQ(error_text(spk.error()), "SPK I/O error: not a regular file") << path;
+  }
+  ::alarm(0);
+  ::unlink(fifo.c_str());
+}
+
+TEST(EvaluateSegment, AShortReadNamesTheFile) {
+  const std::string path = testing::temp_kernel_path("short");
+  testing::write_file(path, testing::write_spk(two_segment_kernel(true)));
+  auto spk = open_spk_path(path);
   ASSERT_TRUE(spk);
-  spk->file->poisoned = true;  // as left by a holder that unwound
+  ASSERT_EQ(::truncate(path.c_str(), 2048), 0);  // the records now lie past the end
   auto state = evaluate_segment(*spk, spk->segments[0], 2451545.0, 0.5);
+  ::unlink(path.c_str());
   ASSERT_FALSE(state);
-  EXPECT_EQ(error_text(state.error()), "SPK I/O error: poisoned lock");
+  const auto* io = std::get_if<SpkIo>(&state.error());
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->text, "unexpected end of file");
+  EXPECT_EQ(io->path, path);
 }
 
 TEST(OpenSpk, OtherSegmentTypesOpenButDoNotEvaluate) {

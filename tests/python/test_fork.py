@@ -1,0 +1,91 @@
+"""Processes forked while other threads compute use the Engine they inherit."""
+import pathlib
+import subprocess
+import sys
+import textwrap
+
+EXCERPT = pathlib.Path(__file__).resolve().parent.parent / "data" / "de405_2000_2030.bsp"
+
+# Four threads compute charts without pause while the main thread forks, so
+# that forks land inside the engine's calls and reads. Each child has an
+# alarm (its default action ends a child stuck in the engine) and answers
+# with its exit status whether its chart is the parent's; the parent waits
+# for each with a deadline.
+FORKS = textwrap.dedent("""
+    import os, signal, sys, threading, time, warnings
+    import pellinorvane_engine as pe
+
+    kernel, forks = sys.argv[1], int(sys.argv[2])
+    engine = pe.Engine([kernel])
+    expected = engine.chart("2024-03-20T12:00:00Z", 51.5, 0.0)
+
+    def busy():
+        while True:
+            engine.chart("2024-03-01T12:00:00Z", 20.0, 10.0)
+
+    for _ in range(4):
+        threading.Thread(target=busy, daemon=True).start()
+    warnings.simplefilter("ignore", DeprecationWarning)  # fork with threads
+    for i in range(forks):
+        pid = os.fork()
+        if pid == 0:
+            signal.signal(signal.SIGALRM, signal.SIG_DFL)
+            signal.alarm(10)
+            same = engine.chart("2024-03-20T12:00:00Z", 51.5, 0.0) == expected
+            os._exit(0 if same else 1)
+        deadline = time.monotonic() + 20
+        while (done := os.waitpid(pid, os.WNOHANG))[0] == 0 and time.monotonic() < deadline:
+            time.sleep(0.001)
+        if done[0] == 0:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            sys.exit(f"child {i} did not answer")
+        if done[1] != 0:
+            sys.exit(f"child {i} ended with status {done[1]:#x}")
+    print("answered", forks)
+""")
+
+# Pools of forked workers mapping charts while the parent's threads compute.
+POOLS = textwrap.dedent("""
+    import multiprocessing, sys, threading, warnings
+    import pellinorvane_engine as pe
+
+    kernel, pools = sys.argv[1], int(sys.argv[2])
+    engine = pe.Engine([kernel])
+    moments = [f"2024-{m:02}-15T08:00:00Z" for m in range(1, 13)]
+
+    def chart_of(moment):
+        return engine.chart(moment, -33.87, 151.21)
+
+    def busy():
+        while True:
+            engine.chart("2024-03-01T12:00:00Z", 20.0, 10.0)
+
+    if __name__ == "__main__":
+        expected = [chart_of(m) for m in moments]
+        for _ in range(4):
+            threading.Thread(target=busy, daemon=True).start()
+        warnings.simplefilter("ignore", DeprecationWarning)  # fork with threads
+        context = multiprocessing.get_context("fork")
+        for i in range(pools):
+            with context.Pool(8) as pool:
+                got = pool.map_async(chart_of, moments).get(timeout=30)
+            if got != expected:
+                sys.exit(f"pool {i} gave other charts")
+        print("returned", pools)
+""")
+
+
+def run(script, count):
+    done = subprocess.run([sys.executable, "-c", script, str(EXCERPT), str(count)],
+                          capture_output=True, text=True, timeout=240)
+    assert done.returncode == 0, done.stderr
+    return done.stdout.strip()
+
+
+def test_children_forked_during_charts_answer():
+    assert run(FORKS, 500) == "answered 500"
+
+
+def test_fork_pools_return():
+    assert run(POOLS, 8) == "returned 8"
