@@ -53,7 +53,11 @@ for mode in "${modes[@]}"; do
       echo "== engine tests and Python suite under ASan + UBSan"
       build build/asan address,undefined
       "$ctest" --test-dir build/asan --output-on-failure -j "$jobs"
-      pytest_with build/asan libasan.so .
+      # The sanitizer's allocator takes no lock around fork, so a child forked
+      # while another thread allocates can wait on it for good: the fork
+      # tests run only in the plain builds (and fork_tests, whose fork meets
+      # no allocation, runs above).
+      pytest_with build/asan libasan.so --ignore=test_fork.py .
       ;;
     thread)
       echo "== threaded tests under TSan"
