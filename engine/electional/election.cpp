@@ -10,12 +10,8 @@ Result<ElectionResult> compute_election(const KernelSet& kernels, const ChartReq
                                         const ElectionCriteria& criteria) {
   auto resolved = resolve_election_criteria(criteria);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  auto chart = compute_chart(kernels, request);
+  auto chart = chart_with_planetary_hours(kernels, request);
   if (!chart) return std::unexpected(std::move(chart.error()));
-
-  const auto times = sun_times(kernels, request.moment, request.latitude, request.longitude);
-  if (!times) return std::unexpected(times.error());
-  chart->planetary_hours = planetary_hour(*times, request.moment);
 
   std::array<double, 12> cusps{};
   for (std::size_t i = 0; i < cusps.size() && i < chart->houses.size(); ++i)

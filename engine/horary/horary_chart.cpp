@@ -152,12 +152,11 @@ std::vector<std::string_view> sign_names_of_longitudes(std::span<const double> l
 
 Result<HoraryResult> compute_horary(const KernelSet& kernels, const ChartRequest& request,
                                     std::optional<std::uint8_t> quesited_house) {
-  auto chart = compute_chart(kernels, request);
+  auto chart = chart_with_planetary_hours(kernels, request);
   if (!chart) return std::unexpected(std::move(chart.error()));
-  const auto times = sun_times(kernels, request.moment, request.latitude, request.longitude);
-  if (!times) return std::unexpected(times.error());
-  return horary_of_chart(kernels, std::move(*chart), planetary_hour(*times, request.moment),
-                         moment_to_julian_day(request.moment), quesited_house);
+  const PlanetaryHours hours = *chart->planetary_hours;
+  return horary_of_chart(kernels, std::move(*chart), hours, moment_to_julian_day(request.moment),
+                         quesited_house);
 }
 
 Result<HoraryResult> horary_of_chart(const KernelSet& kernels, Chart chart,
