@@ -10,6 +10,7 @@
 #include "binding.hpp"
 #include "election_criteria.hpp"
 #include "engine/astronomy/ephemeris/record_store.hpp"
+#include "engine/astronomy/ephemeris/spk.hpp"
 #include "engine/chart/chart.hpp"
 #include "engine/chart/synastry.hpp"
 #include "engine/electional/election.hpp"
@@ -192,13 +193,20 @@ bool build_chart_request(PyObject* moment, double latitude, double longitude,
 // Runs an engine entry with the interpreter lock released; the lock is
 // retaken on every way out, an unwinding internal fault included. The entry
 // runs in its own kernel record scope: each record it needs is read once
-// and dropped when the entry returns.
+// and dropped when the entry returns. Bytes written into a kernel since it
+// was opened can give wrong positions, or bodies left out, without any
+// error: so once the entry is done, a file it read that changed fails the
+// call, unless a read of it already did.
 template <class Entry>
 auto detached_engine_call(const pv::KernelSet& kernels, const pv::ChartRequest& request,
                           Entry entry) {
   GilRelease released;
   pv::KernelRecordScope records;
-  return entry(kernels, request);
+  auto result = entry(kernels, request);
+  if (!result && pv::is_read_failure(result.error())) return result;
+  if (auto unchanged = pv::check_unchanged(records.files_read()); !unchanged)
+    result = pv::kernel_fault(std::move(unchanged.error()));
+  return result;
 }
 
 constexpr const char* kChartParams[] = {"moment",       "latitude",       "longitude",

@@ -45,8 +45,19 @@ void load_builtin_tables() {
   pv::load_jie_table();
 }
 
+// Imports json, which turns every result into a dict, now: imported by the
+// first call instead, while other threads run, a process forked during that
+// import would leave its child waiting for good on json's import lock. Calls
+// still look json.loads and json.dumps up each time, so a replacement made
+// later is used.
+bool import_json() {
+  Ref json(PyImport_ImportModule("json"));
+  return static_cast<bool>(json);
+}
+
 int populate_module(PyObject* module) {
   load_builtin_tables();
+  if (!import_json()) return -1;
   if (!add_to_module(module, "__version__", PyUnicode_FromString("0.0.12"))) return -1;
   if (!add_to_module(module, "Engine", Py_XNewRef(engine_type()))) return -1;
   Ref module_name(PyUnicode_FromString("pellinorvane_engine"));

@@ -2,6 +2,7 @@
 import datetime as dt
 import json
 import math
+import os
 import pathlib
 import threading
 import time
@@ -306,6 +307,28 @@ def test_a_chart_reads_each_kernel_record_once(engine):
         assert read_calls() - before - idle <= 40
 
 
+def aged_copy(path):
+    """A copy of the excerpt at `path`, modified an hour back, so that any
+    later write gives it another modification time."""
+    path.write_bytes(EXCERPT.read_bytes())
+    hour_ago = time.time() - 3600
+    os.utime(path, (hour_ago, hour_ago))
+    return path
+
+
+def every_call(engine):
+    """The six calls that read kernels, as functions of no argument."""
+    natal = [{"name": "Sun", "ecliptic_longitude": 10.0}]
+    return [
+        lambda: engine.chart(MOMENT, *LONDON),
+        lambda: engine.chart(MOMENT, *LONDON, chinese_calendar=True),
+        lambda: engine.transit(natal, MOMENT, *LONDON),
+        lambda: engine.horary(MOMENT, *LONDON, quesited_house=7),
+        lambda: engine.election(MOMENT, *LONDON),
+        lambda: engine.elections("2024-03-20T00:00:00Z", "2024-03-21T00:00:00Z", *LONDON),
+    ]
+
+
 def test_a_kernel_cut_short_after_loading_fails_every_call(tmp_path):
     # Every record read comes up short: each call raises the loader's form of
     # the error, naming the file, instead of a result without its bodies.
@@ -314,19 +337,45 @@ def test_a_kernel_cut_short_after_loading_fails_every_call(tmp_path):
     engine = pe.Engine([path])
     with open(path, "r+b") as f:
         f.truncate(EXCERPT.stat().st_size // 2)
-    natal = [{"name": "Sun", "ecliptic_longitude": 10.0}]
-    calls = [
-        lambda: engine.chart(MOMENT, *LONDON),
-        lambda: engine.chart(MOMENT, *LONDON, chinese_calendar=True),
-        lambda: engine.transit(natal, MOMENT, *LONDON),
-        lambda: engine.horary(MOMENT, *LONDON, quesited_house=7),
-        lambda: engine.election(MOMENT, *LONDON),
-        lambda: engine.elections("2024-03-20T00:00:00Z", "2024-03-21T00:00:00Z", *LONDON),
-    ]
-    for call in calls * 2:
+    for call in every_call(engine) * 2:
         with pytest.raises(pe.EngineError) as info:
             call()
         assert str(info.value) == f"{path}: SPK I/O error: unexpected end of file"
+
+
+def test_a_kernel_rewritten_in_place_fails_every_call(tmp_path):
+    # Bytes written into the open file (cp, curl -o, wget -O) leave the
+    # engine's segment directory pointing at other numbers: each call raises
+    # naming the file instead of answering with wrong positions.
+    data = EXCERPT.read_bytes()
+    records, shift = 3072, 8192  # the file record and summaries lie before byte 3072
+    shifted = data[:records] + data[records + shift:] + data[records:records + shift]
+    rewrites = {
+        "shifted": shifted,
+        "zeroed": data[:records] + bytes(len(data) - records),
+        "larger": shifted + bytes(65536),
+    }
+    for name, rewrite in rewrites.items():
+        path = aged_copy(tmp_path / f"{name}.bsp")
+        engine = pe.Engine([path])
+        path.write_bytes(rewrite)
+        for call in every_call(engine):
+            with pytest.raises(pe.EngineError) as info:
+                call()
+            assert str(info.value) == f"{path}: SPK I/O error: file changed since it was opened"
+
+
+def test_a_kernel_renamed_over_or_removed_keeps_its_answers(tmp_path):
+    # Both leave the opened file as it was.
+    renamed = aged_copy(tmp_path / "renamed.bsp")
+    removed = aged_copy(tmp_path / "removed.bsp")
+    engines = [pe.Engine([renamed]), pe.Engine([removed])]
+    before = [[call() for call in every_call(engine)] for engine in engines]
+    other = tmp_path / "other.bsp"
+    other.write_bytes(bytes(EXCERPT.stat().st_size))
+    os.replace(other, renamed)
+    removed.unlink()
+    assert [[call() for call in every_call(engine)] for engine in engines] == before
 
 
 def test_a_kernel_without_a_body_still_charts(tmp_path):

@@ -2,7 +2,11 @@
 import os
 import pathlib
 import struct
+import subprocess
+import sys
+import textwrap
 import threading
+import time
 import weakref
 
 import pytest
@@ -176,6 +180,47 @@ def test_a_path_that_is_no_regular_file_is_refused_at_once(tmp_path):
         loader.join(5)
         assert not loader.is_alive(), path
     assert errors == {path: f"{path}: SPK I/O error: {text}" for path, text in cases.items()}
+
+
+# Holds a write lease on the file (as an SMB or NFS server does for a client)
+# and gives it up 0.2 s after the kernel tells it another opener waits.
+LEASE_HOLDER = textwrap.dedent("""
+    import fcntl, os, signal, sys, threading, time
+    F_SETLEASE = 1024
+    broken = threading.Event()
+    signal.signal(signal.SIGIO, lambda *_: broken.set())
+    fd = os.open(sys.argv[1], os.O_RDWR)
+    try:
+        fcntl.fcntl(fd, F_SETLEASE, fcntl.F_WRLCK)
+    except OSError as e:
+        print("unsupported", e, flush=True)
+        sys.exit(0)
+    print("held", flush=True)
+    broken.wait(20)
+    time.sleep(0.2)
+    fcntl.fcntl(fd, F_SETLEASE, fcntl.F_UNLCK)
+    print("released" if broken.is_set() else "never asked", flush=True)
+""")
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="leases are Linux's")
+def test_a_leased_kernel_opens_once_its_lease_is_given_up(tmp_path):
+    path = tmp_path / "leased.bsp"
+    path.write_bytes(EXCERPT.read_bytes())
+    holder = subprocess.Popen([sys.executable, "-c", LEASE_HOLDER, str(path)],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        state = holder.stdout.readline().strip()
+        if state != "held":
+            pytest.skip(f"no lease here: {state}")
+        start = time.monotonic()
+        engine = pe.Engine([path])
+        waited = time.monotonic() - start
+    finally:
+        rest, _ = holder.communicate(timeout=60)
+    assert rest.strip() == "released"
+    assert waited >= 0.15
+    assert engine.coverage == pe.Engine([EXCERPT]).coverage
 
 
 def test_path_with_an_embedded_nul_is_refused_before_anything_opens(tmp_path):

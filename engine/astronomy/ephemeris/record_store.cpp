@@ -1,5 +1,7 @@
 #include "engine/astronomy/ephemeris/record_store.hpp"
 
+#include <algorithm>
+
 namespace pv {
 namespace {
 
@@ -47,6 +49,11 @@ void RecordStore::insert(const Slot& slot) {
   ++used_;
 }
 
+void RecordStore::note_read(const KernelFile& file) {
+  // An Engine holds a few kernels, so a scan beats a set.
+  if (std::find(files_.begin(), files_.end(), &file) == files_.end()) files_.push_back(&file);
+}
+
 void RecordStore::clear() {
   slots_.assign(slots_.size(), Slot{});
   used_ = 0;
@@ -62,6 +69,11 @@ KernelRecordScope::KernelRecordScope() {
 
 KernelRecordScope::~KernelRecordScope() {
   if (store_) active_store = nullptr;
+}
+
+std::span<const KernelFile* const> KernelRecordScope::files_read() const {
+  const RecordStore* store = store_ ? store_.get() : active_store;
+  return store->files_read();
 }
 
 RecordStore* active_record_store() { return active_store; }

@@ -1,18 +1,19 @@
 // Kernel records kept for the length of one engine call.
 //
 // A chart evaluates a few thousand segment states but touches only a dozen
-// or so distinct records, and reading a record costs a system call under the
-// file's lock. So each engine call opens one KernelRecordScope (the Python
-// layer does so around every engine entry it calls; engine tests and
-// benchmarks open their own): while the scope lives, the reader takes each
-// record from the scope's store, reading it from the file the first time it
-// is needed, and keeps a failed read's error so that every later use of that
-// record in the call fails the same way. The store belongs to the thread that
-// opened the scope and is freed when the scope ends: nothing read survives
-// from one call to the next or is seen by another thread, and every call
-// reads the file afresh. A scope opened while another is open on the same
-// thread uses the outer one's store. Without a scope every evaluation reads
-// its record.
+// or so distinct records, and reading a record costs a system call. So each
+// engine call opens one KernelRecordScope (the Python layer does so around
+// every engine entry it calls; engine tests and benchmarks open their own):
+// while the scope lives, the reader takes each record from the scope's
+// store, reading it from the file the first time it is needed, and keeps a
+// failed read's error so that every later use of that record in the call
+// fails the same way. The store belongs to the thread that opened the scope
+// and is freed when the scope ends: nothing read survives from one call to
+// the next or is seen by another thread, and every call reads the file
+// afresh. The store also lists the files the call read, so
+// that the call can check them once its reads are done (check_unchanged in
+// spk.hpp). A scope opened while another is open on the same thread uses the
+// outer one's store. Without a scope every evaluation reads its record.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@
 #include "engine/base/spk_error.hpp"
 
 namespace pv {
+
+struct KernelFile;
 
 // The records read during one engine call: each record's decoded words, or
 // the error its read gave, by file and byte offset.
@@ -39,6 +42,10 @@ class RecordStore {
                                                           std::uint64_t offset,
                                                           std::uint64_t words, Read&& read,
                                                           std::vector<double>& spill);
+
+  // Adds `file` to the files read, once.
+  void note_read(const KernelFile& file);
+  std::span<const KernelFile* const> files_read() const { return files_; }
 
  private:
   // Words kept at most (16 MiB); a call that needs more starts the store
@@ -65,6 +72,7 @@ class RecordStore {
   std::size_t used_ = 0;
   std::vector<double> words_;
   std::vector<SpkError> errors_;
+  std::vector<const KernelFile*> files_;  // kept when the records are dropped
 };
 
 // Opens the record store of an engine call on this thread, or joins the one
@@ -75,6 +83,9 @@ class KernelRecordScope {
   ~KernelRecordScope();
   KernelRecordScope(const KernelRecordScope&) = delete;
   KernelRecordScope& operator=(const KernelRecordScope&) = delete;
+
+  // The files read in this scope's store so far.
+  std::span<const KernelFile* const> files_read() const;
 
  private:
   std::unique_ptr<RecordStore> store_;  // null when an outer scope's store serves

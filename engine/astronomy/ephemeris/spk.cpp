@@ -71,6 +71,7 @@ SpkResult<void> read_exact(KernelFile& file, std::uint64_t offset, std::span<std
   if (offset > file.size || out.size() > file.size - offset)
     return io_failure(file, "unexpected end of file");
   file.reads.fetch_add(1, std::memory_order_relaxed);
+  if (RecordStore* store = active_record_store()) store->note_read(file);
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t got = ::pread(file.fd, out.data() + done, out.size() - done,
@@ -145,6 +146,19 @@ std::pair<double, double> floor_divmod(double a, double b) {
   return {q, r};
 }
 
+// Opens `path` read-only with `flags` added, again after each signal.
+int open_retrying(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::uint64_t file_size(const struct stat& info) {
+  return info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 }  // namespace
 
 std::uint64_t new_kernel_file_id() {
@@ -173,17 +187,35 @@ SpkResult<std::unique_ptr<KernelFile>> open_kernel_file(const std::string& path)
   // resumed after every signal; with it the open returns at once and the
   // type check below refuses the FIFO. The flag changes nothing for the
   // reads of a regular file.
-  do {
-    file->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (file->fd < 0 && errno == EINTR);
+  file->fd = open_retrying(path, O_NONBLOCK);
+  // A regular file under another process's lease (an SMB oplock, an NFS
+  // delegation) refuses a non-blocking open; opened blocking, as any
+  // reader would, it waits for the lease to be given up.
+  if (file->fd < 0 && errno == EWOULDBLOCK) file->fd = open_retrying(path, 0);
   if (file->fd < 0) return std::unexpected(io_error_text(errno));
   struct stat info;
   if (::fstat(file->fd, &info) != 0) return std::unexpected(io_error_text(errno));
   if (S_ISDIR(info.st_mode)) return std::unexpected(io_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return std::unexpected<SpkError>(SpkIo{"not a regular file"});
-  file->size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  file->size = file_size(info);
+  file->modified_seconds = info.st_mtim.tv_sec;
+  file->modified_nanoseconds = info.st_mtim.tv_nsec;
   file->path = utf8_lossy(path);
   return file;
+}
+
+SpkResult<void> check_unchanged(std::span<const KernelFile* const> files) {
+  for (const KernelFile* file : files) {
+    struct stat info;
+    if (::fstat(file->fd, &info) != 0)
+      return io_failure(*file, std::generic_category().message(errno));
+    // The change time is not compared: renaming over the path and removing
+    // it change that, and leave the opened file whole.
+    if (file_size(info) != file->size || info.st_mtim.tv_sec != file->modified_seconds ||
+        info.st_mtim.tv_nsec != file->modified_nanoseconds)
+      return io_failure(*file, "file changed since it was opened");
+  }
+  return {};
 }
 
 SpkResult<SpkFile> open_spk_path(const std::string& path) {

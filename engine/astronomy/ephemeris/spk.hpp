@@ -46,15 +46,18 @@ struct SpkSegment {
 // A number that no other kernel file opened by this process carries.
 std::uint64_t new_kernel_file_id();
 
-// An open kernel file: its descriptor (closed on destruction), its size when
-// opened and its path as UTF-8 text (for messages). Reads are positioned
-// (pread), so they share no file offset and take no lock: threads read at
-// once, and a process forked while another thread reads inherits nothing
-// held. `reads` counts the reads made of the file; `id` names the file in the
-// records kept by an engine call (record_store.hpp).
+// An open kernel file: its descriptor (closed on destruction), its size and
+// modification time when opened and its path as UTF-8 text (for messages).
+// Reads are positioned (pread), so they share no file offset and take no
+// lock: threads read at once, and a process forked while another thread
+// reads inherits nothing held. `reads` counts the reads made of the file;
+// `id` names the file in the records kept by an engine call
+// (record_store.hpp).
 struct KernelFile {
   int fd = -1;
   std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
   std::string path;
   std::atomic<std::uint64_t> reads{0};
   const std::uint64_t id = new_kernel_file_id();
@@ -101,6 +104,14 @@ SpkResult<std::array<double, 3>> evaluate_segment_position(const SpkFile& spk,
 // Exactly `length` bytes from byte `offset` of the file.
 SpkResult<std::vector<std::uint8_t>> read_kernel_bytes(const SpkFile& spk, std::uint64_t offset,
                                                        std::uint64_t length);
+
+// Fails with `Io` "file changed since it was opened", naming the path, when
+// one of `files` now has another size or modification time than it had when
+// opened: bytes written into the file under an open Engine (a copy, a
+// download) sit at offsets its segment directory no longer describes. A new
+// file renamed over the path, or the path removed, leaves the opened file as
+// it was.
+SpkResult<void> check_unchanged(std::span<const KernelFile* const> files);
 
 // The number of reads made of the kernel's file so far.
 std::uint64_t kernel_reads(const SpkFile& spk);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +127,88 @@ TEST(KernelRecordScope, AFailedReadFailsEveryUseInTheScopeTheSameWay) {
   KernelRecordScope next;
   EXPECT_TRUE(evaluate_segment(k.spk, k.spk.segments[0], 2451545.0, 0.5));
   ::unlink(k.path.c_str());
+}
+
+TEST(KernelRecordScope, ListsEachFileItsCallReadOnce) {
+  OpenedKernel a = open_kernel(three_record_kernel());
+  OpenedKernel b = open_kernel(three_record_kernel());
+  ::unlink(a.path.c_str());
+  ::unlink(b.path.c_str());
+  KernelRecordScope scope;
+  EXPECT_TRUE(scope.files_read().empty());
+  reads_for(a.spk, 0);
+  reads_for(a.spk, 1);
+  {
+    KernelRecordScope inner;  // joins the outer store and its list
+    reads_for(b.spk, 0);
+    reads_for(a.spk, 2);
+    EXPECT_EQ(inner.files_read().size(), 2u);
+  }
+  ASSERT_EQ(scope.files_read().size(), 2u);
+  EXPECT_EQ(scope.files_read()[0], a.spk.file.get());
+  EXPECT_EQ(scope.files_read()[1], b.spk.file.get());
+}
+
+// Writes the kernel with a modification time an hour back, so that any later
+// write gives the file another one.
+OpenedKernel open_aged_kernel() {
+  const std::string path = testing::temp_kernel_path("aged");
+  testing::write_file(path, testing::write_spk(three_record_kernel()));
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const struct timespec times[2] = {now, {now.tv_sec - 3600, 0}};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  auto spk = open_spk_path(path);
+  EXPECT_TRUE(spk);
+  return {path, std::move(*spk)};
+}
+
+// Writes `bytes` into the file in place, as a copy or a download over the
+// path does (same inode).
+void write_in_place(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+TEST(CheckUnchanged, AFileRewrittenInPlaceFailsNamingItsPath) {
+  const std::vector<std::uint8_t> original = testing::write_spk(three_record_kernel());
+  std::vector<std::uint8_t> zeroed = original;
+  std::fill(zeroed.begin() + 2048, zeroed.end(), 0);
+  std::vector<std::uint8_t> larger = original;
+  larger.resize(original.size() + 8192, 0x5a);
+  for (const auto& rewrite : {original, zeroed, larger}) {
+    OpenedKernel k = open_aged_kernel();
+    KernelRecordScope scope;
+    reads_for(k.spk, 0);
+    EXPECT_TRUE(check_unchanged(scope.files_read()));
+    write_in_place(k.path, rewrite);
+    auto unchanged = check_unchanged(scope.files_read());
+    ASSERT_FALSE(unchanged);
+    const auto* io = std::get_if<SpkIo>(&unchanged.error());
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->text, "file changed since it was opened");
+    EXPECT_EQ(io->path, k.path);
+    ::unlink(k.path.c_str());
+  }
+}
+
+TEST(CheckUnchanged, RenamingOverThePathOrRemovingItKeepsTheOpenedFile) {
+  OpenedKernel renamed = open_aged_kernel();
+  OpenedKernel removed = open_aged_kernel();
+  const auto before = evaluate_segment(renamed.spk, renamed.spk.segments[0], 2451545.0, 0.5);
+  ASSERT_TRUE(before);
+  const std::string other = testing::temp_kernel_path("other");
+  testing::write_file(other, std::vector<std::uint8_t>(4096, 0x5a));
+  ASSERT_EQ(std::rename(other.c_str(), renamed.path.c_str()), 0);
+  ::unlink(removed.path.c_str());
+  KernelRecordScope scope;
+  EXPECT_EQ(*evaluate_segment(renamed.spk, renamed.spk.segments[0], 2451545.0, 0.5), *before);
+  reads_for(removed.spk, 1);
+  EXPECT_EQ(scope.files_read().size(), 2u);
+  EXPECT_TRUE(check_unchanged(scope.files_read()));
+  ::unlink(renamed.path.c_str());
 }
 
 }  // namespace
