@@ -10,10 +10,10 @@
 // fails the same way. The store belongs to the thread that opened the scope
 // and is freed when the scope ends: nothing read survives from one call to
 // the next or is seen by another thread, and every call reads the file
-// afresh. The store also lists the files the call read, so
-// that the call can check them once its reads are done (check_unchanged in
-// spk.hpp). A scope opened while another is open on the same thread uses the
-// outer one's store. Without a scope every evaluation reads its record.
+// afresh. The store also lists the files the call read, so that the call
+// can check them once its reads are done (check_unchanged in spk.hpp). A
+// scope opened while another is open on the same thread uses the outer
+// one's store. Without a scope every evaluation reads its record.
 #pragma once
 
 #include <cstdint>
