@@ -10,6 +10,7 @@ function(pv_embed target file)
     OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${file} -DOUTPUT=${out} -DSYMBOL=${stem} -P ${PV_EMBED_SCRIPT}
     DEPENDS ${file} ${PV_EMBED_SCRIPT}
-    COMMENT "Embedding ${stem}")
+    COMMENT "Embedding ${stem}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()

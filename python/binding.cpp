@@ -153,10 +153,16 @@ void add_parameter_note(const char* param) {
   if (!exc) return;
   const std::string note = std::string("while processing '") + param + "'";
   Ref text(PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
-  Ref result(text ? PyObject_CallMethod(exc, "add_note", "O", text.get()) : nullptr);
+  Ref result = text ? call_method(exc, "add_note", text.get()) : Ref();
   // A failure to add the note must not replace the conversion's own error.
   if (!result) PyErr_Clear();
   PyErr_SetRaisedException(exc);
+}
+
+Ref call_method(PyObject* object, const char* name, PyObject* argument) {
+  Ref method(PyObject_GetAttrString(object, name));
+  if (!method) return Ref();
+  return Ref(PyObject_CallFunctionObjArgs(method.get(), argument, nullptr));
 }
 
 bool convert_float(PyObject* value, const char* param, double& out) {

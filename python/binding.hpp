@@ -53,6 +53,12 @@ bool match_tuple_arguments(const CallableDescription& d, PyObject* args, PyObjec
 // Adds the note "while processing '{param}'" to the pending exception.
 void add_parameter_note(const char* param);
 
+// object.name(argument), a new reference or null with the error set. No
+// format string is involved: what a format means varies with the headers
+// that built the module, and the wheel must behave alike under every
+// runtime it installs into.
+Ref call_method(PyObject* object, const char* name, PyObject* argument);
+
 // Plain conversions. Each returns false with the conversion's own exception
 // set and the parameter note added.
 bool convert_float(PyObject* value, const char* param, double& out);

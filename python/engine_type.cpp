@@ -128,8 +128,11 @@ PyObject* engine_kernels(PyObject* self, void*) {
     if (!list) return nullptr;
     for (std::size_t i = 0; i < kernels.size(); ++i) {
       const pv::Kernel& k = kernels[i];
-      PyObject* item = Py_BuildValue("(s#dd)", k.name.data(), static_cast<Py_ssize_t>(k.name.size()),
-                                     k.first_jd, k.last_jd);
+      Ref name(PyUnicode_FromStringAndSize(k.name.data(), static_cast<Py_ssize_t>(k.name.size())));
+      Ref first(PyFloat_FromDouble(k.first_jd));
+      Ref last(PyFloat_FromDouble(k.last_jd));
+      if (!name || !first || !last) return nullptr;
+      PyObject* item = PyTuple_Pack(3, name.get(), first.get(), last.get());
       if (!item) return nullptr;
       PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);
     }
@@ -141,7 +144,10 @@ PyObject* engine_coverage(PyObject* self, void*) {
   return guarded([&]() -> PyObject* {
     const auto coverage = pv::kernel_coverage(*as_engine(self)->kernels);
     if (!coverage) Py_RETURN_NONE;
-    return Py_BuildValue("(dd)", coverage->first, coverage->second);
+    Ref first(PyFloat_FromDouble(coverage->first));
+    Ref last(PyFloat_FromDouble(coverage->second));
+    if (!first || !last) return nullptr;
+    return PyTuple_Pack(2, first.get(), last.get());
   });
 }
 

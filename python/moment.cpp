@@ -24,7 +24,7 @@ Ref as_utc(PyObject* value) {
   if (!timezone) return Ref();
   Ref utc(PyObject_GetAttrString(timezone.get(), "utc"));
   if (!utc) return Ref();
-  return Ref(PyObject_CallMethod(value, "astimezone", "O", utc.get()));
+  return call_method(value, "astimezone", utc.get());
 }
 
 }  // namespace

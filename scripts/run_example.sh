@@ -7,5 +7,6 @@ cd "$root"
 source scripts/find_python.sh
 [ -x .venv/bin/python ] || "$PYTHON" -m venv .venv
 .venv/bin/python -m pip install -q --upgrade pip
-.venv/bin/python -m pip install -q .
+# A build folder of its own keeps later runs incremental.
+.venv/bin/python -m pip install -q -C build-dir="$root/build/example" .
 .venv/bin/python examples/first_chart.py
