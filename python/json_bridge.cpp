@@ -9,9 +9,7 @@ namespace {
 Ref call_json(const char* function, PyObject* argument) {
   Ref json(PyImport_ImportModule("json"));
   if (!json) return Ref();
-  Ref callable(PyObject_GetAttrString(json.get(), function));
-  if (!callable) return Ref();
-  return Ref(PyObject_CallFunctionObjArgs(callable.get(), argument, nullptr));
+  return call_method(json.get(), function, argument);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # Sourced by the scripts: sets PYTHONS to the Python 3.12-or-later
-# interpreters found, one per version, and PYTHON to the first of them.
+# interpreters found, one per version, PYTHON to the first of them and
+# NEWEST_PYTHON to the one of the highest version.
 # The search order: the versions under the pyenv root (without relying on
 # the pyenv global setting or its shims), then python3.12, python3.13 and
 # python3.14 on PATH, then python3 on PATH. Stops with one line when none
@@ -33,12 +34,16 @@ done
 
 PYTHONS=()
 found_versions=" "
+newest_minor=-1
 for candidate in "${candidates[@]}"; do
   [ -x "$candidate" ] || continue
   version=$(python_version "$candidate") || continue
   [[ "$found_versions" == *" $version "* ]] && continue
   found_versions+="$version "
   PYTHONS+=("$candidate")
+  if [ "${version#3.}" -gt "$newest_minor" ]; then
+    NEWEST_PYTHON=$candidate newest_minor=${version#3.}
+  fi
 done
 if [ ${#PYTHONS[@]} -eq 0 ]; then
   echo "Python 3.12 or later not found: install Debian 13's python3 and python3-venv" \

@@ -22,24 +22,18 @@ echo "== engine tests"
 
 # The one wheel is built by the newest Python found and tested under every
 # one, so a wheel built on a newer Python is shown to run on an older one.
-newest=$PYTHON newest_version=0
-for py in "${PYTHONS[@]}"; do
-  version=$("$py" -c 'import sys; print(sys.version_info[0] * 100 + sys.version_info[1])')
-  [ "$version" -gt "$newest_version" ] && newest=$py newest_version=$version
-done
-
 # It is built from a copy of the checkout under a folder whose name holds
 # shell and glob characters, so the build is shown to take its path as
 # data; the copy is made read-only and checked afterwards for anything the
 # build wrote into it (root ignores the permissions, the check does not).
 source_copy="$root/build/source copy (1) a&id&b'c[1]\$d\`e"
-echo "== module wheel (Python 3.12 limited API, built by $("$newest" -V))"
+echo "== module wheel (Python 3.12 limited API, built by $("$NEWEST_PYTHON" -V))"
 if [ -d "$source_copy" ]; then chmod -R u+w "$source_copy"; rm -rf "$source_copy"; fi
 mkdir -p "$source_copy"
 tar -cf - --exclude=./build --exclude='./.venv*' --exclude=./.git . | tar -xf - -C "$source_copy"
 chmod -R a-w "$source_copy"
 touch build/wheel-stamp
-"$newest" -m venv build/venv-build
+"$NEWEST_PYTHON" -m venv build/venv-build
 build/venv-build/bin/python -m pip install -q --upgrade pip
 rm -rf build/wheelhouse
 build/venv-build/bin/python -m pip wheel -q --no-deps -w build/wheelhouse \
