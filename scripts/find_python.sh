@@ -9,7 +9,8 @@ pyenv_root=${PYENV_ROOT:-}
 if [ -z "$pyenv_root" ] && command -v pyenv >/dev/null 2>&1; then
   pyenv_root=$(pyenv root 2>/dev/null || true)
 fi
-[ -n "$pyenv_root" ] || pyenv_root="$HOME/.pyenv"
+# Without HOME (a clean environment, env -i) there is no default root.
+if [ -z "$pyenv_root" ] && [ -n "${HOME:-}" ]; then pyenv_root="$HOME/.pyenv"; fi
 
 # The module is one CPython 3.12 stable-ABI build: other implementations and
 # free-threaded builds cannot load it.
@@ -21,7 +22,7 @@ print("%d.%d" % sys.version_info[:2]) if ok else sys.exit(1)' 2>/dev/null
 }
 
 candidates=()
-if [ -d "$pyenv_root/versions" ]; then
+if [ -n "$pyenv_root" ] && [ -d "$pyenv_root/versions" ]; then
   while IFS= read -r version; do
     candidates+=("$pyenv_root/versions/$version/bin/python3")
   done < <(ls "$pyenv_root/versions" | grep -E '^3\.[0-9]+\.[0-9]+' | sort -V)

@@ -23,12 +23,20 @@ echo "== engine tests"
 # The one wheel is built by the newest Python found and tested under every
 # one, so a wheel built on a newer Python is shown to run on an older one.
 # It is built from a copy of the checkout under a folder whose name holds
-# shell and glob characters, so the build is shown to take its path as
-# data; the copy is made read-only and checked afterwards for anything the
-# build wrote into it (root ignores the permissions, the check does not).
-source_copy="$root/build/source copy (1) a&id&b'c[1]\$d\`e"
+# shell and glob characters and a comma, so the build is shown to take its
+# path as data (the shell would stop at the unbalanced quote, a glob would
+# match nothing, the compiler driver would split a -Wl, option at the
+# comma); the copy is made read-only and checked afterwards for anything
+# the build wrote into it (root ignores the permissions, the check does
+# not). Debian's own CMake builds it where present, the oldest one the
+# build supports; elsewhere the one scikit-build-core finds.
+source_copy="$root/build/source copy (1), a&id&b'c[1]\$(d)\$e\`f"
+wheel_path=$PATH
+[ "$cmake" = cmake ] || wheel_path="$(dirname "$cmake"):$PATH"
 echo "== module wheel (Python 3.12 limited API, built by $("$NEWEST_PYTHON" -V))"
-if [ -d "$source_copy" ]; then chmod -R u+w "$source_copy"; rm -rf "$source_copy"; fi
+for old in build/source\ copy*; do  # this copy or one under an older name
+  if [ -d "$old" ]; then chmod -R u+w "$old"; rm -rf "$old"; fi
+done
 mkdir -p "$source_copy"
 tar -cf - --exclude=./build --exclude='./.venv*' --exclude=./.git . | tar -xf - -C "$source_copy"
 chmod -R a-w "$source_copy"
@@ -36,8 +44,14 @@ touch build/wheel-stamp
 "$NEWEST_PYTHON" -m venv build/venv-build
 build/venv-build/bin/python -m pip install -q --upgrade pip
 rm -rf build/wheelhouse
-build/venv-build/bin/python -m pip wheel -q --no-deps -w build/wheelhouse \
+PATH=$wheel_path build/venv-build/bin/python -m pip wheel -q --no-deps -w build/wheelhouse \
   -C build-dir="$root/build/wheel" "$source_copy"
+wheel_cmake=$(sed -n 's/^CMAKE_COMMAND:INTERNAL=//p' build/wheel/CMakeCache.txt)
+echo "built with $("$wheel_cmake" --version | head -n 1) ($wheel_cmake)"
+if [ "$cmake" != cmake ] && [ "$(realpath "$wheel_cmake")" != "$(realpath "$cmake")" ]; then
+  echo "the wheel was built by $wheel_cmake, not by $cmake" >&2
+  exit 1
+fi
 written=$(find "$source_copy" -newer build/wheel-stamp)
 if [ -n "$written" ]; then
   echo "the wheel's build wrote into its source folder:" >&2
