@@ -28,9 +28,11 @@ echo "== engine tests"
 # match nothing, the compiler driver would split a -Wl, option at the
 # comma); the copy is made read-only and checked afterwards for anything
 # the build wrote into it (root ignores the permissions, the check does
-# not). Debian's own CMake builds it where present, the oldest one the
-# build supports; elsewhere the one scikit-build-core finds.
-source_copy="$root/build/source copy (1), a&id&b'c[1]\$(d)\$e\`f"
+# not). Its "$(" is not followed by a bare name and ")": CMake itself
+# takes that for a make variable and cannot build any project there.
+# Debian's own CMake builds it where present, the oldest one the build
+# supports; elsewhere the one scikit-build-core finds.
+source_copy="$root/build/source copy (1), a&id&b'c[1]\$(echo x)\$d\`e"
 wheel_path=$PATH
 [ "$cmake" = cmake ] || wheel_path="$(dirname "$cmake"):$PATH"
 echo "== module wheel (Python 3.12 limited API, built by $("$NEWEST_PYTHON" -V))"
