@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <variant>
 
 #include "engine/astronomy/earth_orientation.hpp"
 #include "engine/astronomy/ephemeris/kernels.hpp"
@@ -52,6 +54,12 @@ double tt_of_ut(double ut) {
 
 std::unexpected<EngineErrorKind> out_of_range(const KernelSet& kernels, double jd) {
   return std::unexpected<EngineErrorKind>(OutOfRange{jd, kernel_coverage(kernels)});
+}
+
+// A search that needed an instant past a segment's records.
+bool lacks_records(const EngineErrorKind& error) {
+  const auto* spk = std::get_if<SpkError>(&error);
+  return spk && std::holds_alternative<SpkNoCoverage>(*spk);
 }
 
 }  // namespace
@@ -198,12 +206,29 @@ DayFrame select_day_frame(std::span<const SunEvent> events, double x) {
 
 Result<DayFrame> sun_day_frame(const KernelSet& kernels, double x, double latitude_degrees,
                                double longitude_degrees) {
-  const Kernel* kernel = find_kernel(kernels, x);
-  if (kernel == nullptr) return out_of_range(kernels, x);
+  const Kernel* first = find_kernel(kernels, x);
+  if (first == nullptr) return out_of_range(kernels, x);
   const ObserverPlace place = observer_place(latitude_degrees, longitude_degrees);
-  return day_frame_search(
-      x, tt_of_ut(x - 1.5), tt_of_ut(x + 1.5),
-      [&](double t) { return sun_altitude_margin(*kernel, place, t); }, kSunAltitudeSmoothness);
+  const double t0 = tt_of_ut(x - 1.5);
+  const double t1 = tt_of_ut(x + 1.5);
+  const auto search = [&](const Kernel& kernel) {
+    return day_frame_search(
+        x, t0, t1, [&](double t) { return sun_altitude_margin(kernel, place, t); },
+        kSunAltitudeSmoothness);
+  };
+  Result<DayFrame> frame = search(*first);
+  if (frame || !lacks_records(frame.error())) return frame;
+
+  // The first kernel's records end inside the search: a later kernel that
+  // covers x may hold the whole of it. A read that fails ends the search;
+  // when no kernel serves, the first one's failure stands.
+  const std::span<const Kernel> all(kernels.kernels);
+  for (const Kernel& later : all.subspan(static_cast<std::size_t>(first - all.data()) + 1)) {
+    if (!(later.first_jd <= x && x <= later.last_jd)) continue;
+    Result<DayFrame> again = search(later);
+    if (again || is_read_failure(again.error())) return again;
+  }
+  return frame;
 }
 
 Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0, double x1,

@@ -97,7 +97,10 @@ std::vector<double> set_times(std::span<const SunEvent> events);
 DayFrame select_day_frame(std::span<const SunEvent> events, double x);
 
 // The day frame of the UT Julian day `x` at a place, from a search over
-// x +- 1.5 days with the first kernel that covers x.
+// x +- 1.5 days with the first kernel that covers x. When that kernel's
+// records end inside the search, the later kernels that cover x are tried
+// in order: the first whose search succeeds gives the frame, a failed read
+// ends the call, and when none serves the first kernel's failure stands.
 Result<DayFrame> sun_day_frame(const KernelSet& kernels, double x, double latitude_degrees,
                                double longitude_degrees);
 

@@ -88,8 +88,8 @@ Result<SunTimes> sun_times(const KernelSet& kernels, Moment moment, double latit
   if (frame) return julian_days_to_sun_times(frame->sunrise, frame->sunset, frame->next_sunrise);
   if (is_read_failure(frame.error())) return std::unexpected(frame.error());
 
-  // The search failed (no kernel, no Sun, records that end too soon): fixed
-  // hours of the moment's UTC date.
+  // The search failed (no kernel, no Sun, records that end too soon in
+  // every kernel that covers the moment): fixed hours of its UTC date.
   const Moment midnight = saturating_mul(floor_div(moment, kMicrosPerDay), kMicrosPerDay);
   return SunTimes{saturating_add(midnight, 6 * kMicrosPerHour),
                   saturating_add(midnight, 18 * kMicrosPerHour),

@@ -39,11 +39,14 @@ struct PlanetaryHours {
 // count); saturating at the ends of the Moment range, NaN giving J2000.0.
 Moment julian_day_to_moment(double jd);
 
-// The sun times of a moment at a place (degrees, east positive). When the
-// sunrise search fails (no kernel covers the dates, the kernel lacks the
-// Sun or its records end within the search) the day is 06:00 to 18:00 UTC
-// of the moment's date, the next sunrise 06:00 UTC of the following day,
-// and `found` is false. A read of the kernel that fails is the one error.
+// The sun times of a moment at a place (degrees, east positive), searched
+// on the first kernel that covers the moment or, where its records end
+// within the search, on a later one that holds the whole search
+// (sun_day_frame). When the search fails (no kernel covers the dates, the
+// kernel lacks the Sun or the records of every kernel that covers the
+// moment end within the search) the day is 06:00 to 18:00 UTC of the
+// moment's date, the next sunrise 06:00 UTC of the following day, and
+// `found` is false. A read of a kernel that fails is the one error.
 Result<SunTimes> sun_times(const KernelSet& kernels, Moment moment, double latitude_degrees,
                            double longitude_degrees);
 

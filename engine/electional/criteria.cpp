@@ -381,8 +381,9 @@ unsigned local_minute_of_day(Moment moment,
         [](Moment m, const std::pair<Moment, std::int32_t>& e) { return m < e.first; });
     minutes = (after == utc_offsets.begin() ? after : after - 1)->second;
   }
-  const std::int64_t local = moment + minutes * 60'000'000;
-  std::int64_t in_day = local % kMicrosPerDay;
+  // The moment reduced to its day first: the offset added to it then stays
+  // far inside the range.
+  std::int64_t in_day = (moment % kMicrosPerDay + minutes * 60'000'000) % kMicrosPerDay;
   if (in_day < 0) in_day += kMicrosPerDay;
   return static_cast<unsigned>(in_day / 60'000'000);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/base/json.hpp"
+#include "engine/base/saturating.hpp"
 #include "engine/electional/search_sky.hpp"
 
 namespace pv {
@@ -57,7 +58,10 @@ Result<ElectionSearchResult> search_elections(const KernelSet& kernels,
   const ResolvedCriteria& c = *resolved;
   const Moment start = request.moment;
 
-  const double span_days = static_cast<double>(end - start) / 1'000'000.0 / 86'400.0;
+  // Held at the ends of the range: moments more than 2^63 microseconds apart
+  // keep the sign of their difference.
+  const std::int64_t span = saturating_sub(end, start);
+  const double span_days = static_cast<double>(span) / 1'000'000.0 / 86'400.0;
   if (!(span_days > 0.0)) return invalid_input("the search must end after it starts");
   if (span_days > kMaxSearchDays) return invalid_input("a search spans at most 92 days");
   // The end's check reaches three hours on: the last node lies up to two
@@ -82,7 +86,11 @@ Result<ElectionSearchResult> search_elections(const KernelSet& kernels,
 
   StepSky step;
   const std::int64_t step_micros = static_cast<std::int64_t>(c.step_minutes) * 60'000'000;
-  for (Moment h = start; h <= end; h += step_micros) {
+  // Counted by step, so that no moment past the end is formed, even at the
+  // end of the Moment range.
+  const std::int64_t last_step = span / step_micros;
+  for (std::int64_t i = 0; i <= last_step; ++i) {
+    const Moment h = start + i * step_micros;
     if (c.local_hours &&
         !inside_local_hours(local_minute_of_day(h, c.utc_offsets), *c.local_hours)) {
       ++result.excluded.outside_hours;

@@ -40,7 +40,9 @@ double ayanamsa_offset(const SearchSkyContext& context, double jd) {
 }  // namespace
 
 double search_julian_day(Moment m) {
-  return static_cast<double>(m - 946728000000000) / 1e6 / 86400.0 + 2451545.0;
+  // The difference is taken exactly, for moments at either end of the range.
+  const double micros = static_cast<double>(static_cast<__int128>(m) - 946728000000000);
+  return micros / 1e6 / 86400.0 + 2451545.0;
 }
 
 Result<SearchSky> prepare_search_sky(const KernelSet& kernels, const ChartRequest& request,
@@ -66,7 +68,7 @@ Result<SearchSky> prepare_search_sky(const KernelSet& kernels, const ChartReques
 Result<const BodyPositions*> election_positions_node(const SearchSkyContext& context,
                                                      PositionNodeCache& cache, std::int64_t k) {
   if (const BodyPositions* hit = cached_node(cache, k)) return hit;
-  const Moment m = context.start + k * kPositionNodeMicros;
+  const Moment m = saturating_add(context.start, saturating_mul(k, kPositionNodeMicros));
   const double jd = moment_to_julian_day(m);
   auto positions = body_positions(*context.kernels, jd, ayanamsa_offset(context, jd));
   if (!positions) return std::unexpected(std::move(positions.error()));
@@ -150,9 +152,11 @@ Result<PlanetaryHours> election_planetary_hours(HoursCache& cache, Moment m) {
     }
   }
   constexpr std::int64_t kSeventyTwoMinutes = 4'320'000'000;
+  // Held at the range's end, the sum compares with the frame's moments as
+  // the exact sum would.
+  const Moment later = saturating_add(m, kSeventyTwoMinutes);
   const bool reuse = std::fabs(cache.latitude) < 60.0 && cache.last && cache.last->found &&
-                     m + kSeventyTwoMinutes >= cache.last->sunrise &&
-                     m + kSeventyTwoMinutes < cache.last->next_sunrise;
+                     later >= cache.last->sunrise && later < cache.last->next_sunrise;
   if (!reuse) {
     auto times = sun_times(*cache.kernels, m, cache.latitude, cache.longitude);
     if (!times) return std::unexpected(std::move(times.error()));

@@ -1,4 +1,5 @@
 """Copies of a DAF/SPK kernel altered for tests."""
+import math
 import struct
 
 
@@ -15,6 +16,32 @@ def with_target_renamed(source, target, old, new):
             at = base + 24 + i * 40 + 16
             if struct.unpack_from("<i", data, at)[0] == old:
                 struct.pack_into("<i", data, at, new)
+        record = int(following)
+    target.write_bytes(bytes(data))
+    return target
+
+
+def with_records_ending(source, target, last_jd):
+    """A copy of `source` at `target` whose type-2 and type-3 segments keep only
+    the records that begin before `last_jd` (TDB), and whose summaries end
+    with the last record kept. The records kept are the source's own."""
+    data = bytearray(source.read_bytes())
+    nd, ni = struct.unpack_from("<ii", data, 8)
+    assert (nd, ni) == (2, 6)
+    last_et = (last_jd - 2451545.0) * 86400.0
+    record = struct.unpack_from("<i", data, 76)[0]
+    while record:
+        base = (record - 1) * 1024
+        following, _, count = struct.unpack_from("<ddd", data, base)
+        for i in range(int(count)):
+            at = base + 24 + i * 40
+            data_type, _, end = struct.unpack_from("<3i", data, at + 16 + 12)
+            assert data_type in (2, 3)
+            directory = (end - 4) * 8  # INIT, INTLEN, RSIZE, N: the last four words
+            init, intlen, _, n = struct.unpack_from("<4d", data, directory)
+            kept = min(int(n), max(1, math.ceil((last_et - init) / intlen)))
+            struct.pack_into("<d", data, directory + 24, float(kept))
+            struct.pack_into("<d", data, at + 8, init + kept * intlen)
         record = int(following)
     target.write_bytes(bytes(data))
     return target

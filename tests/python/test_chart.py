@@ -10,7 +10,7 @@ import time
 import pytest
 
 import pellinorvane_engine as pe
-from kernel_copies import with_target_renamed
+from kernel_copies import with_records_ending, with_target_renamed
 
 EXCERPT = pathlib.Path(__file__).resolve().parent.parent / "data" / "de405_2000_2030.bsp"
 MOMENT = "2024-03-20T12:00:00Z"
@@ -164,6 +164,23 @@ def test_sunrise_search_past_either_end_of_the_kernel_falls_back(engine):
         day = moment.date().isoformat()
         assert (hours["sunrise"], hours["sunset"]) == (f"{day}T06:00:00+00:00",
                                                        f"{day}T18:00:00+00:00"), moment
+
+
+def test_a_later_kernel_serves_the_sunrise_search_past_the_first_ones_records(engine, tmp_path):
+    # Four hours before the end of a copy whose records stop in March 2024,
+    # the search runs past them. With the whole excerpt after it, the chart
+    # is the excerpt's own, its planetary hours included; alone, the copy
+    # gives the fixed hours.
+    short = with_records_ending(EXCERPT, tmp_path / "short.bsp", 2460400.5)
+    (_, last_jd) = pe.Engine([short]).coverage
+    moment = dt.datetime(2000, 1, 1, 12) + dt.timedelta(days=last_jd - 2451545.0, hours=-4)
+    later = pe.Engine([short, EXCERPT]).chart(moment, *LONDON)
+    assert later == engine.chart(moment, *LONDON)
+    day = moment.date().isoformat()
+    alone = pe.Engine([short]).chart(moment, *LONDON)["planetary_hours"]
+    assert (alone["sunrise"], alone["sunset"]) == (f"{day}T06:00:00+00:00",
+                                                   f"{day}T18:00:00+00:00")
+    assert later["planetary_hours"]["sunrise"] != alone["sunrise"]
 
 
 def test_orb_settings_errors(engine):

@@ -72,6 +72,15 @@ def test_kept_windows_agree_with_single_elections(engine, two_days):
             single["score"], single["verdict"], single["factors"]), w["best"]
 
 
+@pytest.mark.parametrize("start, end, message", [
+    ("0000-01-01T00:00:00Z", "294000-01-01T00:00:00Z", "a search spans at most 92 days"),
+    ("294000-01-01T00:00:00Z", "0000-01-01T00:00:00Z", "the search must end after it starts"),
+])
+def test_moments_over_2_63_microseconds_apart_keep_the_order_of_the_span(start, end, message):
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        pe.Engine([]).elections(start, end, 0.0, 0.0)
+
+
 def test_default_criteria_and_none_agree(engine):
     end = START + dt.timedelta(hours=6)
     plain = engine.elections(START, end, *LONDON)

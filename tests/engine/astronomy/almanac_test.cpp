@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/astronomy/ephemeris/spk.hpp"
 #include "engine/base/time.hpp"
 #include "engine/astronomy/timescales.hpp"
+#include "tests/tools/ephemeris_fixtures.hpp"
 #include "tests/tools/still_sky_kernel.hpp"
 
 namespace pv {
@@ -731,6 +734,140 @@ TEST(SunDayFrame, KernelEndingWithinTheWindowIsAKernelFault) {
   EXPECT_LT(inside->sunrise, inside->sunset);
   EXPECT_LT(inside->sunset, inside->next_sunrise);
   EXPECT_NEAR(inside->next_sunrise - inside->sunrise, 0.9973, 0.001);  // a sidereal day
+}
+
+// ---------------------------------------------------------------------------
+// A later kernel where the first one's records end inside the search.
+
+// The kernels of the cases below, built anew for each set (a Kernel owns its
+// file), around a moment one day before the end of a month cut from the
+// excerpt: the search to x + 1.5 days runs past the cut's records.
+enum class Part { Cut, Full, StillSky, StillSkyCut, Sunless, Unreadable };
+
+constexpr double kCutFirst = 2460370.5;
+constexpr double kCutLast = 2460400.5;
+
+Kernel opened(const testing::TestKernel& kernel, const char* stem) {
+  const std::string path = testing::temp_kernel_path(stem);
+  testing::write_file(path, testing::write_spk(kernel));
+  auto spk = open_spk_path(path);
+  std::remove(path.c_str());  // the open file stays readable
+  return kernel_from_spk(std::string(stem) + ".bsp", std::move(spk.value())).value();
+}
+
+Kernel cut_kernel() {
+  return opened(testing::copy_records(testing::excerpt_kernel_set().kernels[0].spk, kCutFirst,
+                                      kCutLast),
+                "cut");
+}
+
+// One day before the cut's end; its frame within the cut is well inside.
+double moment_near_the_cut_end() { return cut_kernel().last_jd - 1.0; }
+
+Kernel part(Part p, double x) {
+  const SpkFile& excerpt_spk = testing::excerpt_kernel_set().kernels[0].spk;
+  if (p == Part::Cut) return cut_kernel();
+  // The still sky covers the whole search (and the cut's inside) and gives
+  // other frames than the real sky; its cut ends inside the search.
+  if (p == Part::StillSky)
+    return std::move(testing::still_sky_kernels(x - 20.0, x + 3.0).kernels.at(0));
+  if (p == Part::StillSkyCut)
+    return std::move(testing::still_sky_kernels(x - 3.0, x + 1.0).kernels.at(0));
+  if (p == Part::Sunless)
+    return opened(testing::copy_records(excerpt_spk, x - 20.0, x + 20.0, {10}), "sunless");
+  // Covers the search, but its file is cut short once opened.
+  if (p == Part::Unreadable) {
+    const std::string path = testing::temp_kernel_path("unreadable");
+    KernelSet cut = testing::cut_after_open(
+        testing::copy_records(excerpt_spk, x - 20.0, x + 20.0), path, 4096);
+    std::remove(path.c_str());
+    return std::move(cut.kernels.at(0));
+  }
+  return testing::excerpt_kernel();  // Part::Full
+}
+
+KernelSet set_of(std::initializer_list<Part> parts, double x) {
+  KernelSet set;
+  for (Part p : parts) push_kernel(set, part(p, x));
+  return set;
+}
+
+struct LaterKernelCase {
+  const char* name;
+  double days_before;  // the moment, this far before moment_near_the_cut_end
+  std::initializer_list<Part> kernels;
+  // The set of one kernel whose frame (or failure) the search must give.
+  Part same_as;
+};
+
+const LaterKernelCase kLaterKernelCases[] = {
+    // Where the first kernel's search succeeds, no later kernel is looked at.
+    {"first_kernel_serves", 10.0, {Part::Cut, Part::StillSky}, Part::Cut},
+    {"next_kernel_serves", 0.0, {Part::Cut, Part::Full}, Part::Full},
+    {"first_later_kernel_that_serves", 0.0, {Part::Cut, Part::StillSky, Part::Full},
+     Part::StillSky},
+    {"later_kernel_ending_too_soon_passed_over", 0.0,
+     {Part::Cut, Part::StillSkyCut, Part::Full}, Part::Full},
+    {"later_kernel_without_the_sun_passed_over", 0.0, {Part::Cut, Part::Sunless, Part::Full},
+     Part::Full},
+    // No kernel serves: the first kernel's failure, not the later one's.
+    {"none_serves", 0.0, {Part::Cut, Part::StillSkyCut}, Part::Cut},
+};
+
+TEST(SunDayFrame, ALaterKernelServesWhereTheFirstRunsOutOfRecords) {
+  const double near_end = moment_near_the_cut_end();
+  for (const LaterKernelCase& c : kLaterKernelCases) {
+    SCOPED_TRACE(c.name);
+    const double x = near_end - c.days_before;
+    auto frame = sun_day_frame(set_of(c.kernels, x), x, 51.5074, -0.1278);
+    auto alone = sun_day_frame(set_of({c.same_as}, x), x, 51.5074, -0.1278);
+    ASSERT_EQ(frame.has_value(), alone.has_value());
+    if (!alone) {
+      EXPECT_EQ(engine_error_message(frame.error()), engine_error_message(alone.error()));
+      continue;
+    }
+    EXPECT_EQ(frame->sunrise, alone->sunrise);
+    EXPECT_EQ(frame->sunset, alone->sunset);
+    EXPECT_EQ(frame->next_sunrise, alone->next_sunrise);
+  }
+}
+
+TEST(SunDayFrame, FixturesOfTheLaterKernelCasesDiffer) {
+  // The cases tell their kernels apart: the cut fails where the full
+  // excerpt and the still sky succeed with frames of their own, and the
+  // still sky's cut fails otherwise than the cut.
+  const double x = moment_near_the_cut_end();
+  const auto frame = [&](Part p) { return sun_day_frame(set_of({p}, x), x, 51.5074, -0.1278); };
+  const auto cut = frame(Part::Cut);
+  ASSERT_FALSE(cut);
+  ASSERT_TRUE(std::holds_alternative<SpkError>(cut.error()));
+  EXPECT_TRUE(std::holds_alternative<SpkNoCoverage>(std::get<SpkError>(cut.error())));
+  const auto still_cut = frame(Part::StillSkyCut);
+  ASSERT_FALSE(still_cut);
+  EXPECT_NE(engine_error_message(still_cut.error()), engine_error_message(cut.error()));
+  const auto full = frame(Part::Full);
+  const auto still = frame(Part::StillSky);
+  ASSERT_TRUE(full && still);
+  EXPECT_GT(std::fabs(full->sunrise - still->sunrise), 1e-3);
+  const auto sunless = frame(Part::Sunless);
+  ASSERT_FALSE(sunless);
+  EXPECT_TRUE(std::holds_alternative<SpkNoSegment>(std::get<SpkError>(sunless.error())));
+  // Ten days back the cut serves, with another frame than the still sky's.
+  const auto inside = sun_day_frame(set_of({Part::Cut}, x - 10.0), x - 10.0, 51.5074, -0.1278);
+  const auto still_inside =
+      sun_day_frame(set_of({Part::StillSky}, x - 10.0), x - 10.0, 51.5074, -0.1278);
+  ASSERT_TRUE(inside && still_inside);
+  EXPECT_GT(std::fabs(inside->sunrise - still_inside->sunrise), 1e-3);
+}
+
+TEST(SunDayFrame, ALaterKernelsReadFailureEndsTheSearch) {
+  // The later kernel covers the moment but its file was cut after it was
+  // opened: the read fails, and so does the search, before the full excerpt.
+  const double x = moment_near_the_cut_end();
+  auto frame = sun_day_frame(set_of({Part::Cut, Part::Unreadable, Part::Full}, x), x, 51.5074,
+                             -0.1278);
+  ASSERT_FALSE(frame);
+  EXPECT_TRUE(is_read_failure(frame.error()));
 }
 
 TEST(SunEvents, SearchesTheSpanOnceAndAnswersEachMoment) {

@@ -202,6 +202,43 @@ TEST(SunTimes, FallsBackWhenTheKernelEndsWithinTheSearch) {
   EXPECT_TRUE(sun_times(set, at("2023-03-02T00:00:00+00:00"), 51.5, 0.0).value().found);
 }
 
+TEST(SunTimes, ALaterKernelServesWhereTheFirstRunsOutOfRecords) {
+  // A month cut from the excerpt, and a moment a day before its end: the
+  // search runs past the cut's records. Given after it, the whole excerpt
+  // gives the frame it gives alone; a still sky that ends inside the search
+  // as well leaves the fixed hours.
+  const SpkFile& excerpt = testing::excerpt_kernel_set().kernels[0].spk;
+  const auto with_cut = [&](KernelSet later) {
+    KernelSet set;
+    push_kernel(set, testing::open_test_kernel(
+                         testing::copy_records(excerpt, 2460370.5, 2460400.5), "month"));
+    for (Kernel& k : later.kernels) push_kernel(set, std::move(k));
+    return set;
+  };
+  const double x = with_cut({}).kernels[0].last_jd - 1.0;
+  const Moment m = julian_day_to_moment(x);
+  KernelSet full;
+  push_kernel(full, testing::excerpt_kernel());
+
+  const SunTimes alone = sun_times(testing::excerpt_kernel_set(), m, 51.5074, -0.1278).value();
+  const SunTimes later = sun_times(with_cut(std::move(full)), m, 51.5074, -0.1278).value();
+  EXPECT_TRUE(later.found);
+  EXPECT_EQ(later.sunrise, alone.sunrise);
+  EXPECT_EQ(later.sunset, alone.sunset);
+  EXPECT_EQ(later.next_sunrise, alone.next_sunrise);
+
+  const Moment midnight = m - m % (24 * kHour);
+  const auto expect_fixed_hours = [&](const KernelSet& set) {
+    const SunTimes fixed = sun_times(set, m, 51.5074, -0.1278).value();
+    EXPECT_FALSE(fixed.found);
+    EXPECT_EQ(fixed.sunrise, midnight + 6 * kHour);
+    EXPECT_EQ(fixed.sunset, midnight + 18 * kHour);
+    EXPECT_EQ(fixed.next_sunrise, midnight + 30 * kHour);
+  };
+  expect_fixed_hours(with_cut({}));
+  expect_fixed_hours(with_cut(testing::still_sky_kernels(x - 3.0, x + 1.0)));
+}
+
 TEST(SunTimes, AReadThatComesUpShortIsAnErrorNotTheFixedHours) {
   const std::string path = testing::temp_kernel_path("cut_sky");
   const KernelSet set = testing::cut_after_open(testing::copy_records(

@@ -321,6 +321,34 @@ TEST(LocalTime, MinuteOfDay) {
   EXPECT_EQ(local_minute_of_day(*parse_iso8601("1969-12-31T23:00:00"), {}), 23u * 60);
 }
 
+struct RangeEndMinuteCase {
+  const char* name;
+  Moment moment;
+  std::int32_t offset_minutes;
+  unsigned minute;
+};
+
+// Moments at the ends of the 64-bit range, whose local time lies past the
+// range's end; expected: (moment + offset * 60e6) mod one day, in whole
+// minutes, worked out in exact integers (INT64_MAX is 04:00:54.775807 of its
+// day, INT64_MIN 19:59:05.224192 of its day).
+constexpr RangeEndMinuteCase kRangeEndMinuteCases[] = {
+    {"max_an_hour_east", INT64_MAX, 60, 300},
+    {"max_eighteen_hours_east", INT64_MAX, 1080, 1320},
+    {"max_eighteen_hours_west", INT64_MAX, -1080, 600},
+    {"min_an_hour_west", INT64_MIN, -60, 1139},
+    {"min_eighteen_hours_west", INT64_MIN, -1080, 119},
+    {"min_eighteen_hours_east", INT64_MIN, 1080, 839},
+};
+
+TEST(LocalTime, MinuteOfDayAtTheEndsOfTheRange) {
+  for (const RangeEndMinuteCase& c : kRangeEndMinuteCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::pair<Moment, std::int32_t>> offsets{{INT64_MIN, c.offset_minutes}};
+    EXPECT_EQ(local_minute_of_day(c.moment, offsets), c.minute);
+  }
+}
+
 TEST(LocalTime, InsideHours) {
   EXPECT_TRUE(inside_local_hours(9 * 60, {9, 17}));
   EXPECT_FALSE(inside_local_hours(17 * 60, {9, 17}));

@@ -5,6 +5,7 @@
 #include "engine/electional/election.hpp"
 #include "engine/electional/search_sky.hpp"
 #include "tests/tools/ephemeris_fixtures.hpp"
+#include "tests/tools/still_sky_kernel.hpp"
 
 namespace pv {
 namespace {
@@ -45,6 +46,88 @@ TEST(SearchElections, RulesComeBeforeAnyAstronomy) {
   ASSERT_TRUE(range);
   EXPECT_EQ(range->jd, moment_to_julian_day(kStart));
   EXPECT_FALSE(range->coverage);
+}
+
+struct SpanCase {
+  const char* name;
+  Moment start;
+  Moment end;
+  const char* message;
+};
+
+// Moments 2^63 microseconds or more apart, whose difference does not fit a
+// signed 64-bit count: each order gives its own refusal.
+const SpanCase kSpanCases[] = {
+    {"year_0_to_294000", *parse_iso8601("0000-01-01T00:00:00Z"),
+     *parse_iso8601("294000-01-01T00:00:00Z"), "a search spans at most 92 days"},
+    {"year_294000_to_0", *parse_iso8601("294000-01-01T00:00:00Z"),
+     *parse_iso8601("0000-01-01T00:00:00Z"), "the search must end after it starts"},
+    {"range_ends_forward", INT64_MIN, INT64_MAX, "a search spans at most 92 days"},
+    {"range_ends_backward", INT64_MAX, INT64_MIN, "the search must end after it starts"},
+    {"one_microsecond_past_2_63", -1, INT64_MAX, "a search spans at most 92 days"},
+    {"back_by_2_63", 0, INT64_MIN, "the search must end after it starts"},
+};
+
+TEST(SearchElections, SpansBeyondTheRangeOfADifference) {
+  const KernelSet none;
+  for (const SpanCase& c : kSpanCases) {
+    SCOPED_TRACE(c.name);
+    auto r = search_elections(none, london(c.start), {}, c.end);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(invalid_message(r.error()), c.message);
+  }
+}
+
+struct RangeEndWalkCase {
+  const char* name;
+  Moment start;
+  Moment end;
+  std::int32_t offset_minutes;
+  HourRange local_hours;
+  std::uint32_t outside_hours;  // steps left out by the local hours, when it succeeds
+  const char* message;          // the search's failure, if it fails
+};
+
+// Searches of three hours in hourly steps at the ends of the Moment range,
+// over a still sky (no Moon) that covers them: the steps are counted, not
+// stepped past the end; the local time of each is exact (INT64_MAX is
+// 04:00:54.775807 of its day, INT64_MIN 19:59:05.224192). A step that is
+// assessed fails for want of the Moon, after its positions have been
+// computed at the nodes around it, the last held at the range's end.
+const RangeEndWalkCase kRangeEndWalkCases[] = {
+    // Local 02:00 to 05:00 (an hour east), all outside 20:00 to 21:00.
+    {"last_steps_of_the_range", INT64_MAX - 3 * 3'600'000'000LL, INT64_MAX, 60, {20, 21}, 4,
+     nullptr},
+    // The last step, at local 05:00, is assessed.
+    {"last_step_assessed", INT64_MAX - 3 * 3'600'000'000LL, INT64_MAX, 60, {5, 6}, 0,
+     "chart has no Moon"},
+    // Local 18:59 to 21:59 (an hour west), all outside 03:00 to 04:00.
+    {"first_steps_of_the_range", INT64_MIN, INT64_MIN + 3 * 3'600'000'000LL, -60, {3, 4}, 4,
+     nullptr},
+};
+
+TEST(SearchElections, WalksAtTheEndsOfTheMomentRange) {
+  for (const RangeEndWalkCase& c : kRangeEndWalkCases) {
+    SCOPED_TRACE(c.name);
+    const KernelSet sky = testing::still_sky_kernels(moment_to_julian_day(c.start) - 2.0,
+                                                     moment_to_julian_day(c.end) + 2.0);
+    ASSERT_EQ(sky.kernels.size(), 1u);
+    ElectionCriteria criteria;
+    criteria.step_minutes = 60;
+    criteria.local_hours = c.local_hours;
+    // The one entry serves every moment, before it as well.
+    criteria.utc_offsets = {{"2000-01-01T00:00:00Z", c.offset_minutes}};
+    auto r = search_elections(sky, london(c.start), criteria, c.end);
+    if (c.message) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(invalid_message(r.error()), c.message);
+      continue;
+    }
+    ASSERT_TRUE(r) << engine_error_message(r.error());
+    EXPECT_EQ(r->evaluated, 0u);
+    EXPECT_EQ(r->excluded.outside_hours, c.outside_hours);
+    EXPECT_EQ(r->end, format_iso8601(c.end));
+  }
 }
 
 TEST(SearchElections, TheEndNeedsThreeHoursOfKernel) {
