@@ -13,6 +13,9 @@ struct SpkErrorText {
   std::string operator()(const SpkUnsupportedSegmentType& e) const {
     return "unsupported SPK segment type " + std::to_string(e.data_type);
   }
+  std::string operator()(const SpkUnsupportedFrame& e) const {
+    return "unsupported SPK frame " + std::to_string(e.frame);
+  }
   std::string operator()(const SpkNoCoverage& e) const {
     return "no SPK segment for " + std::to_string(e.center) + " -> " +
            std::to_string(e.target) + " covers ET " + format_fixed(e.et, 1) + " s";

@@ -20,6 +20,10 @@ struct SpkMalformed {
 struct SpkUnsupportedSegmentType {
   std::int32_t data_type;
 };
+// A segment whose states are given in another frame than J2000 (code 1).
+struct SpkUnsupportedFrame {
+  std::int32_t frame;
+};
 struct SpkNoCoverage {
   std::int32_t center;
   std::int32_t target;
@@ -30,8 +34,8 @@ struct SpkNoSegment {
   std::int32_t target;
 };
 
-using SpkError =
-    std::variant<SpkIo, SpkMalformed, SpkUnsupportedSegmentType, SpkNoCoverage, SpkNoSegment>;
+using SpkError = std::variant<SpkIo, SpkMalformed, SpkUnsupportedSegmentType, SpkUnsupportedFrame,
+                              SpkNoCoverage, SpkNoSegment>;
 
 std::string spk_error_message(const SpkError& error);
 

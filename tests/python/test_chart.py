@@ -10,7 +10,7 @@ import time
 import pytest
 
 import pellinorvane_engine as pe
-from kernel_copies import with_records_ending, with_target_renamed
+from kernel_copies import with_records_ending, with_segment_changed, with_target_renamed
 
 EXCERPT = pathlib.Path(__file__).resolve().parent.parent / "data" / "de405_2000_2030.bsp"
 MOMENT = "2024-03-20T12:00:00Z"
@@ -400,5 +400,32 @@ def test_a_kernel_without_a_body_still_charts(tmp_path):
     chart = engine.chart(MOMENT, *LONDON)
     assert chart["unavailable_bodies"] == ["Pluto"]
     assert [p["name"] for p in chart["planets"]] == [p for p in POINTS if p != "Pluto"]
+
+
+def outcome(call):
+    """A call's result, or the type and text of what it raised."""
+    try:
+        return call()
+    except Exception as error:
+        return type(error), str(error)
+
+
+@pytest.mark.parametrize("body, frame, unavailable", [
+    (301, 17, ["Moon"]),  # ECLIPJ2000
+    (4, 2, ["Mars"]),  # B1950
+    (10, 17, sorted(POINTS[:10])),  # the Sun deflects the light of every body
+])
+def test_a_segment_in_another_frame_is_left_out_as_one_of_another_type(
+        tmp_path, body, frame, unavailable):
+    engines = []
+    for folder, changes in (("framed", {"frame": frame}), ("typed", {"data_type": 13})):
+        (tmp_path / folder).mkdir()
+        copy = with_segment_changed(EXCERPT, tmp_path / folder / "de405.bsp", body, **changes)
+        engines.append(pe.Engine([copy]))
+    assert engines[0].chart(MOMENT, *LONDON)["unavailable_bodies"] == unavailable
+    framed, typed = ([outcome(call) for call in every_call(engine)] for engine in engines)
+    # A call that fails for the segment names its frame where the other names its type.
+    assert framed == [(r[0], r[1].replace("segment type 13", f"frame {frame}"))
+                      if isinstance(r, tuple) else r for r in typed]
 
 

@@ -159,6 +159,20 @@ def test_load_errors(tmp_path):
     assert str(info.value) == f"{other}: malformed SPK file: not a DAF/SPK file"
 
 
+def test_a_kernel_without_segments_as_naif_writes_it_has_no_segments(tmp_path):
+    # spkopn then dafcls: the file record, an empty summary record and a name
+    # record of 1000 blanks that ends the file.
+    path = daf_file(tmp_path / "no_segments.bsp", fward=2)
+    data = bytearray(path.read_bytes())
+    data[16:76] = b"pellinorvane test kernel".ljust(60)
+    struct.pack_into("<ii", data, 80, 2, 385)
+    data[699:727] = b"FTPSTR:\r:\n:\r\n:\r\x00:\x81:\x10\xce:ENDFTP"
+    path.write_bytes(bytes(data) + bytes(1024) + b" " * 1000)
+    with pytest.raises(pe.EngineError) as info:
+        pe.Engine([path])
+    assert str(info.value) == f"{path}: malformed SPK file: kernel has no segments"
+
+
 def test_a_path_that_is_no_regular_file_is_refused_at_once(tmp_path):
     fifo = tmp_path / "kernel.fifo"
     os.mkfifo(fifo)

@@ -40,6 +40,12 @@ Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem) {
   return must(open_spk_path(path), stem + ".bsp");
 }
 
+Kernel open_toolkit_kernel(const TestKernel& kernel, const std::string& stem) {
+  const std::string path = temp_kernel_path(stem);
+  write_file(path, write_spk_as_toolkit(kernel));
+  return must(open_spk_path(path), stem + ".bsp");
+}
+
 KernelSet cut_after_open(const TestKernel& kernel, const std::string& path,
                          std::uint64_t keep_bytes) {
   write_file(path, write_spk(kernel));

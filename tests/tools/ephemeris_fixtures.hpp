@@ -24,6 +24,9 @@ const KernelSet& excerpt_kernel_set();
 // Writes `kernel` to a fresh temporary file and opens it as a Kernel.
 Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem);
 
+// The same, the file laid out as NAIF's toolkit writes it (write_spk_as_toolkit).
+Kernel open_toolkit_kernel(const TestKernel& kernel, const std::string& stem);
+
 // Writes `kernel` to `path` and opens it as a set of one kernel, then cuts
 // the file to its first `keep_bytes`: the set's later reads come up short.
 KernelSet cut_after_open(const TestKernel& kernel, const std::string& path,

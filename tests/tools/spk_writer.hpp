@@ -43,6 +43,15 @@ struct TestKernel {
 // record 2, then every segment's data, padded to whole 1024-byte records.
 std::vector<std::uint8_t> write_spk(const TestKernel& kernel);
 
+// The file's bytes as NAIF's toolkit lays them out (spkopn, then one spkw02
+// or spkw03 per segment, then spkcls; dafcls for no segment): the file
+// record with the FTP validation string, the first summary and name records
+// as records 2 and 3, each segment's data from the first free word on, and,
+// whenever a summary record fills with its 25th summary, a new empty pair
+// in the records after the data. A file whose last record is a name record
+// ends 1000 bytes into it. `summaries_per_record` is not used.
+std::vector<std::uint8_t> write_spk_as_toolkit(const TestKernel& kernel);
+
 // Byte offsets inside a written file, to damage it with the put_ helpers.
 inline constexpr std::size_t kSummaryRecordOffset = 1024;  // record 2
 inline constexpr std::size_t summary_offset(std::size_t i) {

@@ -58,12 +58,6 @@ const SpkSegment* first_segment_for(const SpkFile& spk, std::int32_t target) {
   return nullptr;
 }
 
-bool kernel_names(const SpkFile& spk, std::int32_t code) {
-  for (const SpkSegment& segment : spk.segments)
-    if (segment.target == code || segment.center == code) return true;
-  return false;
-}
-
 // The instant `lt` days earlier on TDB. Only TDB is read by the ephemeris;
 // TT is carried along shifted by the same amount (TDB - TT changes by
 // nanoseconds over a light time), and UT1 is left unset.
@@ -201,10 +195,15 @@ Vector3 deflect_by_body(const Vector3& p, const Vector3& e, double reciprocal_ma
 
 namespace {
 
-// Jupiter and Saturn themselves when the kernel names them, else their
-// system barycentres.
+// Jupiter and Saturn themselves when the kernel has a segment for them (one
+// that names them only as a centre cannot place them), else their system
+// barycentres.
+std::int32_t deflector_code(const SpkFile& spk, std::int32_t body, std::int32_t barycentre) {
+  return first_segment_for(spk, body) != nullptr ? body : barycentre;
+}
+
 std::array<std::int32_t, 3> deflector_codes(const Kernel& kernel) {
-  return {10, kernel_names(kernel.spk, 599) ? 599 : 5, kernel_names(kernel.spk, 699) ? 699 : 6};
+  return {10, deflector_code(kernel.spk, 599, 5), deflector_code(kernel.spk, 699, 6)};
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ struct AstrometricPosition {
 
 // The three bodies that deflect light, resolved against one kernel and
 // evaluated at one instant. Every apparent place taken at that instant can
-// share them; codes are 10, then 599 or its barycentre 5, then 699 or 6.
+// share them; codes are 10, then 599 when the kernel has a segment for it,
+// else its barycentre 5, then 699 or 6 alike.
 struct Deflectors {
   std::array<std::int32_t, 3> codes;
   std::array<Vector3, 3> positions;  // barycentric, at the instant

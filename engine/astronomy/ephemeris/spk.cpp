@@ -20,6 +20,9 @@ namespace {
 constexpr std::uint64_t kRecordBytes = 1024;
 constexpr std::uint64_t kMaxSummaryRecords = 100'000;
 constexpr std::uint64_t kSummariesPerRecord = 25;
+constexpr std::uint64_t kNameBytes = 40;
+// The frame the engine computes in, that of JPL's DE kernels.
+constexpr std::int32_t kJ2000Frame = 1;
 constexpr double kJ2000 = 2451545.0;
 constexpr double kSecondsPerDay = 86400.0;
 // Records up to this many words are read into a stack buffer; DE kernels use
@@ -249,7 +252,7 @@ SpkResult<SpkFile> open_spk(std::unique_ptr<KernelFile> file) {
   std::uint64_t next =
       static_cast<std::uint32_t>(load_i32(record.data() + 76, spk.little_endian));
   std::uint64_t visited = 0;
-  std::array<std::uint8_t, kRecordBytes> names;
+  std::array<std::uint8_t, kSummariesPerRecord * kNameBytes> names;
   while (next != 0) {
     if (++visited > visit_limit) return malformed("summary record chain does not end");
     auto summary_at = record_offset(next);
@@ -259,14 +262,21 @@ SpkResult<SpkFile> open_spk(std::unique_ptr<KernelFile> file) {
       return malformed("summary record " + std::to_string(next) + " out of range");
     if (auto ok = read_exact(*spk.file, *summary_at, record); !ok)
       return std::unexpected(ok.error());
-    if (auto ok = read_exact(*spk.file, *names_at, names); !ok)
-      return std::unexpected(ok.error());
     const std::uint64_t nsum = to_count(load_f64(record.data() + 16, spk.little_endian));
+    // Only the names the summaries need are read: NAIF's toolkit ends a
+    // file whose last summary record is empty with a name record cut to
+    // 1000 bytes, its character data without the record's last 24 bytes.
+    const std::span<std::uint8_t> needed =
+        std::span(names).first(std::min(nsum, kSummariesPerRecord) * kNameBytes);
+    if (!needed.empty()) {
+      if (auto ok = read_exact(*spk.file, *names_at, needed); !ok)
+        return std::unexpected(ok.error());
+    }
     for (std::uint64_t i = 0; i < nsum; ++i) {
       if (i >= kSummariesPerRecord) return malformed("summary overflows its record");
       const std::uint8_t* s = record.data() + 24 + 40 * i;
       SpkSegment segment;
-      segment.name = segment_name(std::span(names).subspan(40 * i, 40));
+      segment.name = segment_name(needed.subspan(kNameBytes * i, kNameBytes));
       segment.start_et = load_f64(s, spk.little_endian);
       segment.end_et = load_f64(s + 8, spk.little_endian);
       segment.target = load_i32(s + 16, spk.little_endian);
@@ -387,6 +397,9 @@ SpkResult<RecordAt> record_at(const SpkFile& spk, const SpkSegment& segment, dou
                               double fraction, RecordBuffer& buffer) {
   if (!has_directory(segment.data_type))
     return std::unexpected<SpkError>(SpkUnsupportedSegmentType{segment.data_type});
+  // States in another frame are never taken as J2000 ones.
+  if (segment.frame != kJ2000Frame)
+    return std::unexpected<SpkError>(SpkUnsupportedFrame{segment.frame});
 
   // Three divisions keep the precision of the two-part date.
   const double intlen = segment.intlen;

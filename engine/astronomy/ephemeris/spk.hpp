@@ -36,7 +36,9 @@ struct SpkSegment {
   std::uint64_t n_records = 0;
   std::int32_t center = 0;
   std::int32_t target = 0;
-  std::int32_t frame = 0;  // stored, never consulted: states are taken as ICRF
+  // Reference frame code; only 1 (J2000) is evaluated, a segment in any
+  // other frame fails as an unsupported frame.
+  std::int32_t frame = 0;
   std::int32_t data_type = 0;
   // Last word of the segment data (its directory ends here); records must lie
   // before the directory's four words.
@@ -91,7 +93,8 @@ SpkResult<SpkFile> open_spk(std::unique_ptr<KernelFile> file);
 SpkResult<SpkFile> open_spk_path(const std::string& path);
 
 // Position (km) and velocity (km/s) of the segment's target relative to its
-// centre at the TDB Julian day whole + fraction.
+// centre at the TDB Julian day whole + fraction, in J2000. A segment of
+// another type than 2 or 3, or in another frame, fails.
 SpkResult<std::array<double, 6>> evaluate_segment(const SpkFile& spk, const SpkSegment& segment,
                                                   double whole, double fraction);
 

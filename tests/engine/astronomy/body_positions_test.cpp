@@ -196,6 +196,112 @@ TEST(BodyPositions, AReadThatComesUpShortFailsTheCallNamingTheFile) {
   EXPECT_EQ(engine_error_message(p.error()), path + ": SPK I/O error: unexpected end of file");
 }
 
+// ---------------------------------------------------------------------------
+// Kernels as NAIF's toolkit writes them, segments in other frames, moons
+
+// Every body of `b` with the same name in `a`, bit for bit, and the names
+// of `b` are `names`.
+void expect_bodies_of(const BodyPositions& a, const BodyPositions& b,
+                      const std::vector<std::string_view>& names, const char* what) {
+  EXPECT_EQ(names_of(b), names) << what;
+  for (const BodyPosition& y : b.bodies) {
+    const BodyPosition* x = find(a, y.name);
+    ASSERT_NE(x, nullptr) << what << " " << y.name;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x->longitude), std::bit_cast<std::uint64_t>(y.longitude))
+        << what << " " << y.name;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x->latitude), std::bit_cast<std::uint64_t>(y.latitude))
+        << what << " " << y.name;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x->distance), std::bit_cast<std::uint64_t>(y.distance))
+        << what << " " << y.name;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(x->speed), std::bit_cast<std::uint64_t>(y.speed))
+        << what << " " << y.name;
+  }
+}
+
+constexpr double kJd2024 = 2460524.25;
+
+TestKernel excerpt_copy() {
+  return testing::copy_records(excerpt_set().kernels[0].spk, kJd2024 - 40.0, kJd2024 + 40.0);
+}
+
+BodyPositions positions_on(Kernel kernel) {
+  std::vector<Kernel> ks;
+  ks.push_back(std::move(kernel));
+  const auto p = body_positions(set_of(std::move(ks)), kJd2024, 0.0);
+  EXPECT_TRUE(p.has_value());
+  return p.value_or(BodyPositions{});
+}
+
+TEST(BodyPositions, ToolkitKernelsOf25And50SegmentsGiveThePlacesOf26) {
+  // The excerpt's 14 segments after segments of minor bodies, so that they
+  // fall in the first, the second or across both summary records; with 25
+  // and 50 the toolkit ends the file 1000 bytes into a name record.
+  const TestKernel excerpt = excerpt_copy();
+  const auto padded = [&](std::size_t total) {
+    TestKernel k;
+    for (std::size_t i = 0; i + excerpt.segments.size() < total; ++i)
+      k.segments.push_back(straight_segment(2000001 + static_cast<std::int32_t>(i), 10,
+                                            kJd2024 - 40.0, kJd2024 + 40.0, {1.0e8, 0.0, 0.0}));
+    k.segments.insert(k.segments.end(), excerpt.segments.begin(), excerpt.segments.end());
+    return k;
+  };
+  const BodyPositions plain = positions_on(testing::open_test_kernel(excerpt, "excerpt"));
+  ASSERT_EQ(names_of(plain), kAllBodies);
+  for (std::size_t total : {25, 26, 50}) {
+    const std::string stem = "toolkit" + std::to_string(total);
+    const BodyPositions p = positions_on(testing::open_toolkit_kernel(padded(total), stem));
+    expect_bodies_of(plain, p, kAllBodies, stem.c_str());
+  }
+}
+
+TEST(BodyPositions, ASegmentInAnotherFrameLeavesOutTheBodiesThatNeedIt) {
+  // Frame codes as SPICE numbers them: 2 B1950, 17 ECLIPJ2000. Every body
+  // whose chain or light path needs the segment is left out, as for a
+  // segment of a type the reader does not evaluate (13); the others are
+  // those of the kernel in J2000.
+  const std::vector<std::string_view> mean_points = {"North Node", "South Node", "Chiron",
+                                                     "Lilith"};
+  struct Case {
+    const char* what;
+    std::int32_t target;
+    std::int32_t frame;
+    std::vector<std::string_view> bodies;
+  };
+  std::vector<std::string_view> no_moon = kAllBodies, no_mars = kAllBodies;
+  std::erase(no_moon, "Moon");
+  std::erase(no_mars, "Mars");
+  const Case cases[] = {
+      {"the Moon in ECLIPJ2000", 301, 17, no_moon},
+      {"Mars in B1950", 4, 2, no_mars},
+      {"the Sun, the first deflector, in ECLIPJ2000", 10, 17, mean_points},
+      {"the Earth in B1950", 399, 2, mean_points},
+  };
+  const BodyPositions j2000 = positions_on(testing::open_toolkit_kernel(excerpt_copy(), "j2000"));
+  for (const Case& c : cases) {
+    TestKernel framed = excerpt_copy(), typed = excerpt_copy();
+    for (std::size_t i = 0; i < framed.segments.size(); ++i) {
+      if (framed.segments[i].target != c.target) continue;
+      framed.segments[i].frame = c.frame;
+      typed.segments[i].data_type = 13;
+    }
+    const BodyPositions p = positions_on(testing::open_toolkit_kernel(framed, "framed"));
+    expect_bodies_of(j2000, p, c.bodies, c.what);
+    const BodyPositions t = positions_on(testing::open_toolkit_kernel(typed, "typed"));
+    expect_bodies_of(t, p, names_of(t), c.what);
+  }
+}
+
+TEST(BodyPositions, AMoonOfSaturnTakesNoBodyAway) {
+  // Titan from Saturn (699) in a kernel without a segment for Saturn: the
+  // light is deflected by Saturn's barycentre, as without Titan.
+  TestKernel with_titan = excerpt_copy();
+  with_titan.segments.push_back(straight_segment(606, 699, kJd2024 - 40.0, kJd2024 + 40.0,
+                                                 {1.2e6, 0.0, 0.0}, {0.0, 5.6, 0.0}));
+  const BodyPositions plain = positions_on(testing::open_test_kernel(excerpt_copy(), "plain"));
+  const BodyPositions p = positions_on(testing::open_test_kernel(with_titan, "titan"));
+  expect_bodies_of(plain, p, kAllBodies, "with Titan");
+}
+
 // A small kernel about 2200 (outside Chiron's table): the Earth resting at
 // the barycentre, the Sun, the Moon and Mercury moving so that their
 // longitudes decrease, Mars moving forward, Jupiter and Saturn resting; no

@@ -68,6 +68,21 @@ TEST(KernelFromSpk, AFileWithoutSegmentsIsRefused) {
   EXPECT_EQ(spk_error_message(kernel.error()), "malformed SPK file: kernel has no segments");
 }
 
+TEST(KernelFromSpk, AToolkitFileWithoutSegmentsIsRefused) {
+  // spkopn then dafcls: an empty summary record and a name record of 1000
+  // bytes that ends the file.
+  const std::vector<std::uint8_t> bytes = testing::write_spk_as_toolkit(testing::TestKernel{});
+  ASSERT_EQ(bytes.size(), 3048u);
+  const std::string path = testing::temp_kernel_path("toolkit_empty");
+  testing::write_file(path, bytes);
+  auto spk = open_spk_path(path);
+  ::unlink(path.c_str());
+  ASSERT_TRUE(spk) << spk_error_message(spk.error());
+  auto kernel = kernel_from_spk("empty.bsp", std::move(*spk));
+  ASSERT_FALSE(kernel);
+  EXPECT_EQ(spk_error_message(kernel.error()), "malformed SPK file: kernel has no segments");
+}
+
 TEST(FindKernel, FirstCoveringKernelInOrderBothEndsIncluded) {
   KernelSet set;
   push_kernel(set, kernel_of("old.bsp", {claimed(kJd1900, kJd1950)}));

@@ -341,8 +341,14 @@ TEST(Deflectors, JupiterAndSaturnFallBackToTheirBarycentres) {
     base.segments.push_back(straight_segment(code, 0, kFrom, kTo, au(code, 1.0, 0.0)));
   TestKernel with_jupiter = base;
   with_jupiter.segments.push_back(straight_segment(599, 5, kFrom, kTo, {1.0e4, 0.0, 0.0}));
-  TestKernel saturn_as_centre = base;  // a moon of Saturn names 699 as its centre
-  saturn_as_centre.segments.push_back(straight_segment(601, 699, kFrom, kTo, {1.0e4, 0.0, 0.0}));
+  TestKernel with_saturn = base;
+  with_saturn.segments.push_back(straight_segment(699, 6, kFrom, kTo, {1.0e4, 0.0, 0.0}));
+  // A moon names its planet as its centre, which gives the planet no place:
+  // without a segment for the planet itself its barycentre deflects.
+  TestKernel saturn_as_centre = base;
+  saturn_as_centre.segments.push_back(straight_segment(606, 699, kFrom, kTo, {1.0e6, 0.0, 0.0}));
+  TestKernel jupiter_as_centre = base;
+  jupiter_as_centre.segments.push_back(straight_segment(501, 599, kFrom, kTo, {4.0e5, 0.0, 0.0}));
 
   struct Case {
     const char* name;
@@ -352,18 +358,14 @@ TEST(Deflectors, JupiterAndSaturnFallBackToTheirBarycentres) {
   const Case cases[] = {
       {"barycentres only", base, {10, 5, 6}},
       {"Jupiter itself", with_jupiter, {10, 599, 6}},
-      {"Saturn named as a centre", saturn_as_centre, {10, 5, 699}},
+      {"Saturn itself", with_saturn, {10, 5, 699}},
+      {"Saturn named only as a centre", saturn_as_centre, {10, 5, 6}},
+      {"Jupiter named only as a centre", jupiter_as_centre, {10, 5, 6}},
   };
   for (const Case& c : cases) {
     const Kernel kernel = testing::open_test_kernel(c.kernel, "deflectors");
     const auto d = deflectors_at(kernel, kAtMid);
-    if (c.codes[2] == 699) {
-      // Named but without a segment of its own: the deflector cannot be placed.
-      ASSERT_FALSE(d.has_value()) << c.name;
-      EXPECT_EQ(message_of(d.error()), "kernel has no segment for 0 -> 699") << c.name;
-      continue;
-    }
-    ASSERT_TRUE(d.has_value()) << c.name;
+    ASSERT_TRUE(d.has_value()) << c.name << ": " << message_of(d.error());
     EXPECT_EQ(d->codes, c.codes) << c.name;
   }
   // Jupiter's place is its barycentre's when only the barycentre is known.

@@ -366,6 +366,136 @@ TEST(OpenSpk, OtherSegmentTypesOpenButDoNotEvaluate) {
   EXPECT_EQ(error_text(state.error()), "unsupported SPK segment type 21");
 }
 
+// ---------------------------------------------------------------------------
+// Files laid out as NAIF's toolkit writes them (testing::write_spk_as_toolkit)
+
+std::int32_t file_record_i32(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  std::int32_t v;
+  std::memcpy(&v, bytes.data() + offset, 4);
+  return v;
+}
+
+// `count` copies of type2_segment() for targets 100, 101, ..., named by
+// their place.
+TestKernel numbered_kernel(std::size_t count) {
+  TestKernel k;
+  for (std::size_t i = 0; i < count; ++i) {
+    TestSegment s = type2_segment();
+    s.target = 100 + static_cast<std::int32_t>(i);
+    s.name = "segment " + std::to_string(i);
+    k.segments.push_back(s);
+  }
+  return k;
+}
+
+TEST(ToolkitLayout, OpensWhateverTheSegmentCount) {
+  // Length, last summary record and first free word as NAIF's toolkit
+  // (CSPICE N0067 through spiceypy 8.3.0: spkopn, spkw02 per segment,
+  // spkcls; dafcls for none) wrote the file for these segments. From 25
+  // segments on, every 25th leaves an empty summary record and a name record
+  // that ends the file 1000 bytes in.
+  struct Case {
+    std::size_t segments;
+    std::size_t bytes;
+    std::int32_t last_summary_record;
+    std::int32_t free_word;
+  };
+  const Case cases[] = {
+      {0, 3048, 2, 385},      {1, 4096, 2, 422},      {24, 10240, 2, 1273},
+      {25, 13288, 12, 1665},  {26, 14336, 12, 1702},  {49, 20480, 12, 2553},
+      {50, 23528, 22, 2945},  {51, 24576, 22, 2982},  {100, 44008, 42, 5505},
+  };
+  for (const Case& c : cases) {
+    const TestKernel k = numbered_kernel(c.segments);
+    const std::vector<std::uint8_t> bytes = testing::write_spk_as_toolkit(k);
+    ASSERT_EQ(bytes.size(), c.bytes) << c.segments;
+    EXPECT_EQ(file_record_i32(bytes, 80), c.last_summary_record) << c.segments;
+    EXPECT_EQ(file_record_i32(bytes, 84), c.free_word) << c.segments;
+    auto spk = open_bytes(bytes);
+    ASSERT_TRUE(spk) << c.segments << ": " << error_text(spk.error());
+    ASSERT_EQ(spk->segments.size(), c.segments);
+    // The same segments with every summary record at the front.
+    auto front = open_bytes(testing::write_spk(k));
+    ASSERT_TRUE(front);
+    for (std::size_t i = 0; i < c.segments; ++i) {
+      const SpkSegment& segment = spk->segments[i];
+      EXPECT_EQ(segment.target, 100 + static_cast<std::int32_t>(i)) << c.segments;
+      EXPECT_EQ(segment.name, "segment " + std::to_string(i)) << c.segments;
+      for (double f : {0.0, 0.75, 2.5}) {
+        auto a = evaluate_segment(*spk, segment, 2451545.0, f);
+        auto b = evaluate_segment(*front, front->segments[i], 2451545.0, f);
+        ASSERT_TRUE(a && b) << c.segments << " " << i;
+        EXPECT_EQ(*a, *b) << c.segments << " " << i;
+      }
+    }
+  }
+}
+
+TEST(ToolkitLayout, OnlyTheNamesTheSummariesNeedAreRead) {
+  // 25 segments: the empty last summary record is record 12, and the file
+  // ends 1000 bytes into its name record. Each case gives that record
+  // copies of the first summary, names them, and cuts the file.
+  const std::vector<std::uint8_t> whole = testing::write_spk_as_toolkit(numbered_kernel(25));
+  ASSERT_EQ(whole.size(), 12 * 1024u + 1000);
+  constexpr std::size_t kLastSummaries = 11 * 1024;
+  constexpr std::size_t kLastNames = 12 * 1024;
+  struct Case {
+    const char* what;
+    std::size_t summaries;
+    std::size_t name_bytes;  // kept of the last name record
+    bool opens;
+  };
+  const Case cases[] = {
+      {"no summary and no name record", 0, 0, true},
+      {"one summary and its name", 1, 40, true},
+      {"one summary, its name cut", 1, 39, false},
+      {"25 summaries in 1000 bytes", 25, 1000, true},
+      {"25 summaries, the last name cut", 25, 999, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = whole;
+    for (std::size_t i = 0; i < c.summaries; ++i) {
+      std::memcpy(bytes.data() + kLastSummaries + 24 + 40 * i,
+                  bytes.data() + testing::summary_offset(0), 40);
+      std::memcpy(bytes.data() + kLastNames + 40 * i, "extra", 5);
+    }
+    testing::put_f64(bytes, kLastSummaries + 16, double(c.summaries), true);
+    bytes.resize(kLastNames + c.name_bytes);
+    auto spk = open_bytes(bytes);
+    if (!c.opens) {
+      ASSERT_FALSE(spk) << c.what;
+      EXPECT_EQ(error_text(spk.error()), "SPK I/O error: unexpected end of file") << c.what;
+      continue;
+    }
+    ASSERT_TRUE(spk) << c.what << ": " << error_text(spk.error());
+    ASSERT_EQ(spk->segments.size(), 25 + c.summaries) << c.what;
+    EXPECT_EQ(spk->segments.back().name, c.summaries ? "extra" : "segment 24") << c.what;
+  }
+}
+
+TEST(ToolkitLayout, ASegmentInAnotherFrameThanJ2000GivesNoState) {
+  // Frame codes as SPICE numbers them: 1 J2000, 2 B1950, 17 ECLIPJ2000.
+  auto j2000 = open_bytes(testing::write_spk_as_toolkit(two_segment_kernel(true)));
+  ASSERT_TRUE(j2000);
+  for (std::int32_t frame : {2, 17}) {
+    TestKernel k = two_segment_kernel(true);
+    k.segments[0].frame = frame;
+    auto spk = open_bytes(testing::write_spk_as_toolkit(k));
+    ASSERT_TRUE(spk) << error_text(spk.error());
+    EXPECT_EQ(spk->segments[0].frame, frame);
+    const std::string text = "unsupported SPK frame " + std::to_string(frame);
+    const auto state = evaluate_segment(*spk, spk->segments[0], 2451545.0, 0.5);
+    ASSERT_FALSE(state) << frame;
+    EXPECT_EQ(error_text(state.error()), text);
+    const auto position = evaluate_segment_position(*spk, spk->segments[0], 2451545.0, 0.5);
+    ASSERT_FALSE(position) << frame;
+    EXPECT_EQ(error_text(position.error()), text);
+    // The segment in J2000 beside it evaluates as before.
+    EXPECT_EQ(*evaluate_segment(*spk, spk->segments[1], 2451545.0, 0.5),
+              *evaluate_segment(*j2000, j2000->segments[1], 2451545.0, 0.5));
+  }
+}
+
 TEST(EvaluateSegment, Type2PositionsAndScaledDerivatives) {
   auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
