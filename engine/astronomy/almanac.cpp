@@ -224,7 +224,7 @@ Result<DayFrame> sun_day_frame(const KernelSet& kernels, double x, double latitu
   // when no kernel serves, the first one's failure stands.
   const std::span<const Kernel> all(kernels.kernels);
   for (const Kernel& later : all.subspan(static_cast<std::size_t>(first - all.data()) + 1)) {
-    if (!(later.first_jd <= x && x <= later.last_jd)) continue;
+    if (!kernel_covers(later, x)) continue;
     Result<DayFrame> again = search(later);
     if (again || is_read_failure(again.error())) return again;
   }
@@ -235,7 +235,7 @@ Result<std::optional<SunEvents>> sun_events(const KernelSet& kernels, double x0,
                                             double latitude_degrees, double longitude_degrees) {
   const Kernel* kernel = find_kernel(kernels, x0);
   if (kernel == nullptr) return out_of_range(kernels, x0);
-  if (!(kernel->first_jd <= x1 && x1 <= kernel->last_jd)) return std::optional<SunEvents>{};
+  if (!kernel_covers(*kernel, x1)) return std::optional<SunEvents>{};
   const ObserverPlace place = observer_place(latitude_degrees, longitude_degrees);
   const double start = tt_of_ut(x0);
   const double end = tt_of_ut(x1);

@@ -427,5 +427,3 @@ def test_a_segment_in_another_frame_is_left_out_as_one_of_another_type(
     # A call that fails for the segment names its frame where the other names its type.
     assert framed == [(r[0], r[1].replace("segment type 13", f"frame {frame}"))
                       if isinstance(r, tuple) else r for r in typed]
-
-

@@ -34,9 +34,13 @@ SpkResult<Kernel> kernel_from_spk(std::string name, SpkFile spk) {
 
 void push_kernel(KernelSet& set, Kernel kernel) { set.kernels.push_back(std::move(kernel)); }
 
+bool kernel_covers(const Kernel& kernel, double jd) {
+  return kernel.first_jd <= jd && jd <= kernel.last_jd;
+}
+
 const Kernel* find_kernel(const KernelSet& set, double jd) {
   for (const Kernel& kernel : set.kernels)
-    if (kernel.first_jd <= jd && jd <= kernel.last_jd) return &kernel;
+    if (kernel_covers(kernel, jd)) return &kernel;
   return nullptr;
 }
 

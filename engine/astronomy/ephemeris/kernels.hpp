@@ -33,7 +33,10 @@ SpkResult<Kernel> kernel_from_spk(std::string name, SpkFile spk);
 
 void push_kernel(KernelSet& set, Kernel kernel);
 
-// The first kernel with first_jd <= jd <= last_jd, or null.
+// Whether first_jd <= jd <= last_jd.
+bool kernel_covers(const Kernel& kernel, double jd);
+
+// The first kernel that covers jd, or null.
 const Kernel* find_kernel(const KernelSet& set, double jd);
 
 // The hull (smallest first_jd, largest last_jd) of all kernels, not their
