@@ -2,7 +2,8 @@
 # Builds and runs every test: the engine's GoogleTest suite through CTest,
 # then one abi3 wheel of the module, built by the newest Python 3.12 or
 # later found (scripts/find_python.sh), tested with pytest under every one
-# found.
+# found; the module's link is checked under each CMake generator, top-level
+# and as another project's subdirectory (scripts/check_link.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -54,14 +55,16 @@ if [ "$cmake" != cmake ] && [ "$(realpath "$wheel_cmake")" != "$(realpath "$cmak
   echo "the wheel was built by $wheel_cmake, not by $cmake" >&2
   exit 1
 fi
+wheel=$(ls build/wheelhouse/pellinorvane_engine-*-cp312-abi3-*.whl)
+echo "built $wheel"
+echo "== the module's link under each generator, top-level and as a subproject"
+"$PYTHON" scripts/check_link.py "$cmake" "$NEWEST_PYTHON" "$source_copy" "$root/build/link" "$wheel"
 written=$(find "$source_copy" -newer build/wheel-stamp)
 if [ -n "$written" ]; then
   echo "the wheel's build wrote into its source folder:" >&2
   echo "$written" >&2
   exit 1
 fi
-wheel=$(ls build/wheelhouse/pellinorvane_engine-*-cp312-abi3-*.whl)
-echo "built $wheel"
 
 for py in "${PYTHONS[@]}"; do
   version=$("$py" -c 'import sys; print("%d.%d" % sys.version_info[:2])')

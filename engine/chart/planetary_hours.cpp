@@ -31,13 +31,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// The UT Julian day of a moment by plain division (not the calendar formula
-// of moment_to_julian_day); the difference is taken exactly first.
-double julian_day_of(Moment moment) {
-  const double micros = static_cast<double>(static_cast<__int128>(moment) - kJ2000);
-  return micros / 1e6 / 86400.0 + 2451545.0;
-}
-
 // The hour 1 to 12 reached `elapsed` seconds into a span of `length`
 // seconds, each hour lasting at least one second.
 std::int64_t hour_in(double elapsed, double length) {
@@ -50,6 +43,12 @@ std::int64_t hour_in(double elapsed, double length) {
 }
 
 }  // namespace
+
+double julian_day_of(Moment moment) {
+  // The difference is taken exactly, for moments at either end of the range.
+  const double micros = static_cast<double>(static_cast<__int128>(moment) - kJ2000);
+  return micros / 1e6 / 86400.0 + 2451545.0;
+}
 
 Moment julian_day_to_moment(double jd) {
   const double d = jd - 2451545.0;

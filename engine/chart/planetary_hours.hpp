@@ -35,6 +35,11 @@ struct PlanetaryHours {
   std::string sunset;        // UTC text
 };
 
+// The UT Julian day of a moment by plain division, (moment - J2000.0 in
+// microseconds) / 1e6 / 86400 + 2451545, not by the calendar formula of
+// moment_to_julian_day; exact to a double's rounding over the whole range.
+double julian_day_of(Moment moment);
+
 // A UT Julian day as a Moment, to the nearest microsecond (ties to the even
 // count); saturating at the ends of the Moment range, NaN giving J2000.0.
 Moment julian_day_to_moment(double jd);

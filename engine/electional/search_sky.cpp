@@ -39,12 +39,6 @@ double ayanamsa_offset(const SearchSkyContext& context, double jd) {
 
 }  // namespace
 
-double search_julian_day(Moment m) {
-  // The difference is taken exactly, for moments at either end of the range.
-  const double micros = static_cast<double>(static_cast<__int128>(m) - 946728000000000);
-  return micros / 1e6 / 86400.0 + 2451545.0;
-}
-
 Result<SearchSky> prepare_search_sky(const KernelSet& kernels, const ChartRequest& request,
                                      Moment end) {
   SearchSky sky;
@@ -58,8 +52,8 @@ Result<SearchSky> prepare_search_sky(const KernelSet& kernels, const ChartReques
   sky.hours.kernels = &kernels;
   sky.hours.latitude = request.latitude;
   sky.hours.longitude = request.longitude;
-  auto events = sun_events(kernels, search_julian_day(request.moment) - 1.6,
-                           search_julian_day(end) + 1.6, request.latitude, request.longitude);
+  auto events = sun_events(kernels, julian_day_of(request.moment) - 1.6,
+                           julian_day_of(end) + 1.6, request.latitude, request.longitude);
   if (events && *events) sky.hours.events = std::move(**events);
   if (!events && is_read_failure(events.error())) return std::unexpected(events.error());
   return sky;
@@ -146,7 +140,7 @@ Result<void> step_sky(const SearchSkyContext& context, PositionNodeCache& cache,
 
 Result<PlanetaryHours> election_planetary_hours(HoursCache& cache, Moment m) {
   if (cache.events) {
-    if (const auto frame = day_frame_from_events(*cache.events, search_julian_day(m))) {
+    if (const auto frame = day_frame_from_events(*cache.events, julian_day_of(m))) {
       return planetary_hour(
           julian_days_to_sun_times(frame->sunrise, frame->sunset, frame->next_sunrise), m);
     }

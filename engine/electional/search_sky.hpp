@@ -69,10 +69,6 @@ struct SearchSky {
   HoursCache hours;
 };
 
-// The UT Julian day of a moment as the span and the day frames take it:
-// (m - J2000.0 in microseconds) / 1e6 / 86400 + 2451545.
-double search_julian_day(Moment m);
-
 // The context and both caches of a search from `request.moment` to `end`.
 // The Sun events cover JD(start) - 1.6 to JD(end) + 1.6; a failed scan, or
 // one whose kernel does not reach the end, leaves none and the search goes on

@@ -183,6 +183,16 @@ def test_a_later_kernel_serves_the_sunrise_search_past_the_first_ones_records(en
     assert later["planetary_hours"]["sunrise"] != alone["sunrise"]
 
 
+def test_a_first_kernel_whose_sun_cannot_be_read_keeps_the_fixed_hours(tmp_path):
+    # Later kernels serve the sunrise search only where the first one's
+    # records run out: a Sun it does not read (here in another frame) leaves
+    # the fixed hours, as the chart on that kernel has no Sun.
+    framed = with_segment_changed(EXCERPT, tmp_path / "framed.bsp", 10, frame=17)
+    hours = pe.Engine([framed, EXCERPT]).chart("2024-03-20T12:00:00Z", *LONDON)["planetary_hours"]
+    assert (hours["sunrise"], hours["sunset"]) == ("2024-03-20T06:00:00+00:00",
+                                                   "2024-03-20T18:00:00+00:00")
+
+
 def test_orb_settings_errors(engine):
     with pytest.raises(ValueError) as info:
         engine.chart(MOMENT, *LONDON, orb_settings={"aspect_orbs": {"trine": float("nan")}})

@@ -34,16 +34,20 @@ const KernelSet& excerpt_kernel_set() {
   return set;
 }
 
-Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem) {
+SpkResult<SpkFile> open_spk_bytes(std::span<const std::uint8_t> bytes, const std::string& stem) {
   const std::string path = temp_kernel_path(stem);
-  write_file(path, write_spk(kernel));
-  return must(open_spk_path(path), stem + ".bsp");
+  write_file(path, bytes);
+  auto spk = open_spk_path(path);
+  ::unlink(path.c_str());
+  return spk;
+}
+
+Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem) {
+  return must(open_spk_bytes(write_spk(kernel), stem), stem + ".bsp");
 }
 
 Kernel open_toolkit_kernel(const TestKernel& kernel, const std::string& stem) {
-  const std::string path = temp_kernel_path(stem);
-  write_file(path, write_spk_as_toolkit(kernel));
-  return must(open_spk_path(path), stem + ".bsp");
+  return must(open_spk_bytes(write_spk_as_toolkit(kernel), stem), stem + ".bsp");
 }
 
 KernelSet cut_after_open(const TestKernel& kernel, const std::string& path,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ Kernel excerpt_kernel();
 
 // A kernel set holding only the excerpt, opened once per process.
 const KernelSet& excerpt_kernel_set();
+
+// Writes `bytes` to a fresh temporary file, opens it and unlinks it: the
+// reader keeps its descriptor, so the file stays readable and leaves nothing
+// behind.
+SpkResult<SpkFile> open_spk_bytes(std::span<const std::uint8_t> bytes,
+                                  const std::string& stem = "spk");
 
 // Writes `kernel` to a fresh temporary file and opens it as a Kernel.
 Kernel open_test_kernel(const TestKernel& kernel, const std::string& stem);

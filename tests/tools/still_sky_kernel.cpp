@@ -1,12 +1,12 @@
 #include "still_sky_kernel.hpp"
 
 #include <array>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "engine/astronomy/ephemeris/spk.hpp"
+#include "ephemeris_fixtures.hpp"
 #include "spk_writer.hpp"
 
 namespace pv::testing {
@@ -47,11 +47,8 @@ KernelSet still_sky_kernels(double first_jd, double last_jd, double record_days)
     kernel.segments.push_back(std::move(s));
   }
 
-  const std::string path = temp_kernel_path("still_sky");
-  write_file(path, write_spk(kernel));
   KernelSet set;
-  auto spk = open_spk_path(path);
-  std::remove(path.c_str());  // the open file stays readable
+  auto spk = open_spk_bytes(write_spk(kernel), "still_sky");
   if (!spk) return set;
   auto loaded = kernel_from_spk("still_sky.bsp", std::move(*spk));
   if (loaded) push_kernel(set, std::move(*loaded));

@@ -742,23 +742,17 @@ TEST(SunDayFrame, KernelEndingWithinTheWindowIsAKernelFault) {
 // The kernels of the cases below, built anew for each set (a Kernel owns its
 // file), around a moment one day before the end of a month cut from the
 // excerpt: the search to x + 1.5 days runs past the cut's records.
-enum class Part { Cut, Full, StillSky, StillSkyCut, Sunless, Unreadable };
+enum class Part {
+  Cut, Full, StillSky, StillSkyCut, Sunless, SunInOtherFrame, Uncovering, Unreadable
+};
 
 constexpr double kCutFirst = 2460370.5;
 constexpr double kCutLast = 2460400.5;
 
-Kernel opened(const testing::TestKernel& kernel, const char* stem) {
-  const std::string path = testing::temp_kernel_path(stem);
-  testing::write_file(path, testing::write_spk(kernel));
-  auto spk = open_spk_path(path);
-  std::remove(path.c_str());  // the open file stays readable
-  return kernel_from_spk(std::string(stem) + ".bsp", std::move(spk.value())).value();
-}
-
 Kernel cut_kernel() {
-  return opened(testing::copy_records(testing::excerpt_kernel_set().kernels[0].spk, kCutFirst,
-                                      kCutLast),
-                "cut");
+  return testing::open_test_kernel(
+      testing::copy_records(testing::excerpt_kernel_set().kernels[0].spk, kCutFirst, kCutLast),
+      "cut");
 }
 
 // One day before the cut's end; its frame within the cut is well inside.
@@ -774,7 +768,23 @@ Kernel part(Part p, double x) {
   if (p == Part::StillSkyCut)
     return std::move(testing::still_sky_kernels(x - 3.0, x + 1.0).kernels.at(0));
   if (p == Part::Sunless)
-    return opened(testing::copy_records(excerpt_spk, x - 20.0, x + 20.0, {10}), "sunless");
+    return testing::open_test_kernel(
+        testing::copy_records(excerpt_spk, x - 20.0, x + 20.0, {10}), "sunless");
+  // The whole search's records, but the Sun's in a frame the reader refuses.
+  if (p == Part::SunInOtherFrame) {
+    testing::TestKernel kernel = testing::copy_records(excerpt_spk, x - 20.0, x + 20.0);
+    for (testing::TestSegment& s : kernel.segments)
+      if (s.target == 10) s.frame = 17;
+    return testing::open_test_kernel(kernel, "sun_in_frame_17");
+  }
+  // The whole search's records, but a segment of a body the search does not
+  // need ends 5 days before the moment, so the kernel does not cover it.
+  if (p == Part::Uncovering) {
+    testing::TestKernel kernel = testing::copy_records(excerpt_spk, x - 20.0, x + 20.0);
+    kernel.segments.push_back(
+        testing::straight_segment(2000433, 10, x - 20.0, x - 5.0, {3.0e8, 0.0, 0.0}));
+    return testing::open_test_kernel(kernel, "uncovering");
+  }
   // Covers the search, but its file is cut short once opened.
   if (p == Part::Unreadable) {
     const std::string path = testing::temp_kernel_path("unreadable");
@@ -810,6 +820,14 @@ const LaterKernelCase kLaterKernelCases[] = {
      {Part::Cut, Part::StillSkyCut, Part::Full}, Part::Full},
     {"later_kernel_without_the_sun_passed_over", 0.0, {Part::Cut, Part::Sunless, Part::Full},
      Part::Full},
+    // Its records would serve, but it does not cover the moment.
+    {"later_kernel_not_covering_the_moment_passed_over", 0.0, {Part::Cut, Part::Uncovering},
+     Part::Cut},
+    // Only a first kernel short of records hands the search on: any other
+    // failure of it stands, however well a later kernel would serve.
+    {"first_kernel_without_the_sun_stands", 0.0, {Part::Sunless, Part::Full}, Part::Sunless},
+    {"first_kernels_sun_in_another_frame_stands", 0.0, {Part::SunInOtherFrame, Part::Full},
+     Part::SunInOtherFrame},
     // No kernel serves: the first kernel's failure, not the later one's.
     {"none_serves", 0.0, {Part::Cut, Part::StillSkyCut}, Part::Cut},
 };
@@ -821,7 +839,8 @@ TEST(SunDayFrame, ALaterKernelServesWhereTheFirstRunsOutOfRecords) {
     const double x = near_end - c.days_before;
     auto frame = sun_day_frame(set_of(c.kernels, x), x, 51.5074, -0.1278);
     auto alone = sun_day_frame(set_of({c.same_as}, x), x, 51.5074, -0.1278);
-    ASSERT_EQ(frame.has_value(), alone.has_value());
+    EXPECT_EQ(frame.has_value(), alone.has_value());
+    if (frame.has_value() != alone.has_value()) continue;  // the next case still runs
     if (!alone) {
       EXPECT_EQ(engine_error_message(frame.error()), engine_error_message(alone.error()));
       continue;
@@ -852,6 +871,11 @@ TEST(SunDayFrame, FixturesOfTheLaterKernelCasesDiffer) {
   const auto sunless = frame(Part::Sunless);
   ASSERT_FALSE(sunless);
   EXPECT_TRUE(std::holds_alternative<SpkNoSegment>(std::get<SpkError>(sunless.error())));
+  const auto framed = frame(Part::SunInOtherFrame);
+  ASSERT_FALSE(framed);
+  EXPECT_EQ(engine_error_message(framed.error()), "unsupported SPK frame 17");
+  const Kernel uncovering = part(Part::Uncovering, x);
+  EXPECT_LT(uncovering.last_jd, x);
   // Ten days back the cut serves, with another frame than the still sky's.
   const auto inside = sun_day_frame(set_of({Part::Cut}, x - 10.0), x - 10.0, 51.5074, -0.1278);
   const auto still_inside =

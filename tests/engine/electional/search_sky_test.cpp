@@ -111,12 +111,12 @@ void check_month(const std::string& zodiac) {
 TEST(StepSky, InterpolatedStepsFollowTheExactSky) { check_month("tropical"); }
 TEST(StepSky, InterpolatedStepsFollowTheExactSiderealSky) { check_month("sidereal"); }
 
-TEST(SearchJulianDay, ExactAtTheEndsOfTheRange) {
+TEST(JulianDayOf, ExactAtTheEndsOfTheRange) {
   // (m - 946728000000000) / 1e6 / 86400 + 2451545 with the difference taken
   // in exact integers and rounded once to a double (Python's int and float).
-  EXPECT_EQ(search_julian_day(kStart), 2460370.5);
-  EXPECT_EQ(search_julian_day(INT64_MAX), 109192578.66730064);
-  EXPECT_EQ(search_julian_day(INT64_MIN), -104311403.66730064);
+  EXPECT_EQ(julian_day_of(kStart), 2460370.5);
+  EXPECT_EQ(julian_day_of(INT64_MAX), 109192578.66730064);
+  EXPECT_EQ(julian_day_of(INT64_MIN), -104311403.66730064);
 }
 
 TEST(PositionNodes, ComputedOnceAndOldestDropped) {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <limits>
 
 #include "engine/base/error.hpp"
 #include "engine/astronomy/ephemeris/kernels.hpp"
+#include "tests/tools/ephemeris_fixtures.hpp"
 #include "tests/tools/spk_writer.hpp"
 
 namespace pv {
@@ -58,10 +57,7 @@ TEST(KernelFromSpk, NanClaimsAreSkipped) {
 }
 
 TEST(KernelFromSpk, AFileWithoutSegmentsIsRefused) {
-  const std::string path = testing::temp_kernel_path("empty");
-  testing::write_file(path, testing::write_spk(testing::TestKernel{}));
-  auto spk = open_spk_path(path);
-  ::unlink(path.c_str());
+  auto spk = testing::open_spk_bytes(testing::write_spk(testing::TestKernel{}), "empty");
   ASSERT_TRUE(spk);
   auto kernel = kernel_from_spk("empty.bsp", std::move(*spk));
   ASSERT_FALSE(kernel);
@@ -73,10 +69,7 @@ TEST(KernelFromSpk, AToolkitFileWithoutSegmentsIsRefused) {
   // bytes that ends the file.
   const std::vector<std::uint8_t> bytes = testing::write_spk_as_toolkit(testing::TestKernel{});
   ASSERT_EQ(bytes.size(), 3048u);
-  const std::string path = testing::temp_kernel_path("toolkit_empty");
-  testing::write_file(path, bytes);
-  auto spk = open_spk_path(path);
-  ::unlink(path.c_str());
+  auto spk = testing::open_spk_bytes(bytes, "toolkit_empty");
   ASSERT_TRUE(spk) << spk_error_message(spk.error());
   auto kernel = kernel_from_spk("empty.bsp", std::move(*spk));
   ASSERT_FALSE(kernel);

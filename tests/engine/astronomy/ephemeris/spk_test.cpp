@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/astronomy/ephemeris/spk.hpp"
+#include "tests/tools/ephemeris_fixtures.hpp"
 #include "tests/tools/spk_writer.hpp"
 
 namespace pv {
@@ -20,16 +21,6 @@ namespace {
 
 using testing::TestKernel;
 using testing::TestSegment;
-
-// Writes the bytes to a temporary file and opens it; the file is unlinked at
-// once (the reader keeps its descriptor).
-SpkResult<SpkFile> open_bytes(const std::vector<std::uint8_t>& bytes) {
-  const std::string path = testing::temp_kernel_path("spk");
-  testing::write_file(path, bytes);
-  auto spk = open_spk_path(path);
-  ::unlink(path.c_str());
-  return spk;
-}
 
 std::string error_text(const SpkError& e) { return spk_error_message(e); }
 
@@ -86,7 +77,7 @@ TestKernel two_segment_kernel(bool little_endian) {
 }
 
 TEST(OpenSpk, ListsSegmentsWithTheirDirectories) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk) << error_text(spk.error());
   EXPECT_TRUE(spk->little_endian);
   ASSERT_EQ(spk->segments.size(), 2u);
@@ -115,15 +106,15 @@ TEST(OpenSpk, SummariesSpanSeveralRecordsInChainOrder) {
     s.target = 100 + i;
     k.segments.push_back(s);
   }
-  auto spk = open_bytes(testing::write_spk(k));
+  auto spk = testing::open_spk_bytes(testing::write_spk(k));
   ASSERT_TRUE(spk) << error_text(spk.error());
   ASSERT_EQ(spk->segments.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(spk->segments[i].target, 100 + i);
 }
 
 TEST(OpenSpk, BothByteOrdersGiveIdenticalStates) {
-  auto little = open_bytes(testing::write_spk(two_segment_kernel(true)));
-  auto big = open_bytes(testing::write_spk(two_segment_kernel(false)));
+  auto little = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto big = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(false)));
   ASSERT_TRUE(little && big);
   EXPECT_FALSE(big->little_endian);
   for (std::size_t s = 0; s < 2; ++s) {
@@ -140,7 +131,7 @@ TEST(OpenSpk, ByteOrderFallsBackToTheNdWord) {
   for (bool little : {true, false}) {
     TestKernel k = two_segment_kernel(little);
     k.format_word = false;
-    auto spk = open_bytes(testing::write_spk(k));
+    auto spk = testing::open_spk_bytes(testing::write_spk(k));
     ASSERT_TRUE(spk) << error_text(spk.error());
     EXPECT_EQ(spk->little_endian, little);
     EXPECT_EQ(spk->segments[0].rsize, 11u);
@@ -148,7 +139,7 @@ TEST(OpenSpk, ByteOrderFallsBackToTheNdWord) {
 }
 
 TEST(OpenSpk, NoSummariesOpensEmpty) {
-  auto spk = open_bytes(testing::write_spk(TestKernel{}));
+  auto spk = testing::open_spk_bytes(testing::write_spk(TestKernel{}));
   ASSERT_TRUE(spk) << error_text(spk.error());
   EXPECT_TRUE(spk->segments.empty());
 }
@@ -175,7 +166,7 @@ TEST(OpenSpk, NamesAreDecodedLossilyAndTrimmed) {
     s.name = c.raw;
     k.segments.push_back(s);
   }
-  auto spk = open_bytes(testing::write_spk(k));
+  auto spk = testing::open_spk_bytes(testing::write_spk(k));
   ASSERT_TRUE(spk) << error_text(spk.error());
   for (std::size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(spk->segments[i].name, cases[i].name) << cases[i].what;
@@ -274,7 +265,7 @@ TEST_P(DamagedFile, FailsToOpenWithItsText) {
     TestKernel k = two_segment_kernel(little);
     std::vector<std::uint8_t> bytes = testing::write_spk(k);
     GetParam().damage(k, bytes);
-    auto spk = open_bytes(bytes);
+    auto spk = testing::open_spk_bytes(bytes);
     ASSERT_FALSE(spk) << GetParam().what;
     EXPECT_EQ(error_text(spk.error()), GetParam().text) << GetParam().what;
   }
@@ -354,7 +345,7 @@ TEST(OpenSpk, OtherSegmentTypesOpenButDoNotEvaluate) {
   s.center = 10;
   s.raw_words = {1, 2, 3, 4, 5, 6, 7};
   k.segments.push_back(s);
-  auto spk = open_bytes(testing::write_spk(k));
+  auto spk = testing::open_spk_bytes(testing::write_spk(k));
   ASSERT_TRUE(spk) << error_text(spk.error());
   const SpkSegment& odd = spk->segments.at(2);
   EXPECT_EQ(odd.data_type, 21);
@@ -411,11 +402,11 @@ TEST(ToolkitLayout, OpensWhateverTheSegmentCount) {
     ASSERT_EQ(bytes.size(), c.bytes) << c.segments;
     EXPECT_EQ(file_record_i32(bytes, 80), c.last_summary_record) << c.segments;
     EXPECT_EQ(file_record_i32(bytes, 84), c.free_word) << c.segments;
-    auto spk = open_bytes(bytes);
+    auto spk = testing::open_spk_bytes(bytes);
     ASSERT_TRUE(spk) << c.segments << ": " << error_text(spk.error());
     ASSERT_EQ(spk->segments.size(), c.segments);
     // The same segments with every summary record at the front.
-    auto front = open_bytes(testing::write_spk(k));
+    auto front = testing::open_spk_bytes(testing::write_spk(k));
     ASSERT_TRUE(front);
     for (std::size_t i = 0; i < c.segments; ++i) {
       const SpkSegment& segment = spk->segments[i];
@@ -461,7 +452,7 @@ TEST(ToolkitLayout, OnlyTheNamesTheSummariesNeedAreRead) {
     }
     testing::put_f64(bytes, kLastSummaries + 16, double(c.summaries), true);
     bytes.resize(kLastNames + c.name_bytes);
-    auto spk = open_bytes(bytes);
+    auto spk = testing::open_spk_bytes(bytes);
     if (!c.opens) {
       ASSERT_FALSE(spk) << c.what;
       EXPECT_EQ(error_text(spk.error()), "SPK I/O error: unexpected end of file") << c.what;
@@ -475,12 +466,12 @@ TEST(ToolkitLayout, OnlyTheNamesTheSummariesNeedAreRead) {
 
 TEST(ToolkitLayout, ASegmentInAnotherFrameThanJ2000GivesNoState) {
   // Frame codes as SPICE numbers them: 1 J2000, 2 B1950, 17 ECLIPJ2000.
-  auto j2000 = open_bytes(testing::write_spk_as_toolkit(two_segment_kernel(true)));
+  auto j2000 = testing::open_spk_bytes(testing::write_spk_as_toolkit(two_segment_kernel(true)));
   ASSERT_TRUE(j2000);
   for (std::int32_t frame : {2, 17}) {
     TestKernel k = two_segment_kernel(true);
     k.segments[0].frame = frame;
-    auto spk = open_bytes(testing::write_spk_as_toolkit(k));
+    auto spk = testing::open_spk_bytes(testing::write_spk_as_toolkit(k));
     ASSERT_TRUE(spk) << error_text(spk.error());
     EXPECT_EQ(spk->segments[0].frame, frame);
     const std::string text = "unsupported SPK frame " + std::to_string(frame);
@@ -497,7 +488,7 @@ TEST(ToolkitLayout, ASegmentInAnotherFrameThanJ2000GivesNoState) {
 }
 
 TEST(EvaluateSegment, Type2PositionsAndScaledDerivatives) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
   struct Case {
     double whole, fraction;
@@ -524,7 +515,7 @@ TEST(EvaluateSegment, Type2PositionsAndScaledDerivatives) {
 }
 
 TEST(EvaluateSegment, Type3VelocityIsItsOwnSeries) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
   // ET -43200 s: record 0 at tau 0, so each series is its first coefficient
   // (T1 = 0): X 1, Y 3, Z 5, VX 0.5, VY -0.125, VZ 2.
@@ -538,7 +529,7 @@ TEST(EvaluateSegment, Type3VelocityIsItsOwnSeries) {
 }
 
 TEST(EvaluateSegment, OutsideTheRecordsIsNoCoverage) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
   struct Case {
     double whole, fraction;
@@ -571,7 +562,7 @@ TEST(EvaluateSegment, SingleCoefficientIsPositionWithZeroVelocity) {
   TestSegment s = type2_segment();
   s.records = {{43200, 43200, 7.5, -2.25, 1e6}};
   k.segments = {s};
-  auto spk = open_bytes(testing::write_spk(k));
+  auto spk = testing::open_spk_bytes(testing::write_spk(k));
   ASSERT_TRUE(spk) << error_text(spk.error());
   auto state = evaluate_segment(*spk, spk->segments[0], 2451545.0, 0.3);
   ASSERT_TRUE(state);
@@ -583,14 +574,14 @@ TEST(EvaluateSegment, AbsurdRecordSizeFailsWithoutAllocating) {
   // 26 TB: it does not fit in the segment.
   TestKernel k;
   k.segments = {with_directory(type2_segment(), 0, 86400, 3 * 1099511627776.0 + 2, 3)};
-  auto spk = open_bytes(testing::write_spk(k));
+  auto spk = testing::open_spk_bytes(testing::write_spk(k));
   ASSERT_TRUE(spk) << error_text(spk.error());
   auto state = evaluate_segment(*spk, spk->segments[0], 2451545.0, 0.5);
   ASSERT_FALSE(state);
   EXPECT_EQ(error_text(state.error()), "malformed SPK file: record outside its segment for 3 -> 301");
   // A count past the records written reaches into the directory.
   k.segments = {with_directory(type2_segment(), 0, 86400, 11, 4)};
-  spk = open_bytes(testing::write_spk(k));
+  spk = testing::open_spk_bytes(testing::write_spk(k));
   ASSERT_TRUE(spk);
   EXPECT_TRUE(evaluate_segment(*spk, spk->segments[0], 2451547.0, 0.5));
   state = evaluate_segment(*spk, spk->segments[0], 2451548.0, 0.5);
@@ -599,7 +590,7 @@ TEST(EvaluateSegment, AbsurdRecordSizeFailsWithoutAllocating) {
 }
 
 TEST(EvaluateSegment, RecordBeyondTheFileIsAnIoErrorAndTheFileStaysUsable) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
   SpkSegment far = spk->segments[0];
   far.start_address = 1'000'000;
@@ -611,7 +602,7 @@ TEST(EvaluateSegment, RecordBeyondTheFileIsAnIoErrorAndTheFileStaysUsable) {
 }
 
 TEST(ReadWords, AddressesAndBounds) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(false)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(false)));
   ASSERT_TRUE(spk);
   auto zero = read_words(*spk, 0, 1);
   ASSERT_FALSE(zero);
@@ -648,7 +639,7 @@ TEST(ChebyshevState, MatchesClosedForms) {
 }
 
 TEST(EvaluateSegmentPosition, IsThePositionOfTheStateBitForBit) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
   for (const SpkSegment& segment : spk->segments)
     for (double fraction = -0.5; fraction <= 1.0; fraction += 0.0625) {
@@ -664,7 +655,7 @@ TEST(EvaluateSegmentPosition, IsThePositionOfTheStateBitForBit) {
 }
 
 TEST(EvaluateSegment, ManyThreadsOnOneFileAgreeWithOne) {
-  auto spk = open_bytes(testing::write_spk(two_segment_kernel(true)));
+  auto spk = testing::open_spk_bytes(testing::write_spk(two_segment_kernel(true)));
   ASSERT_TRUE(spk);
   constexpr int kSteps = 2000;
   std::vector<std::array<double, 6>> expected(kSteps);
