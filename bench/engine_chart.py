@@ -1,13 +1,17 @@
 """Engine.chart from Python: time per call, the JSON bridge's share, kernel
-reads per chart, charts per second with 1, 2, 4 and 8 threads on one Engine,
-and resident memory.
+reads per chart, charts per second with 1, 2, 4 and 8 threads on one Engine
+(plain threads that each take a share, and a thread pool handed one chart
+per task, as a threaded server hands out requests), with 2 and 4 worker
+processes each holding an Engine, and resident memory.
 
 Run with an installed module: python bench/engine_chart.py [kernel.bsp]
 (default: the repository's DE405 excerpt). Prints medians; asserts nothing.
 Kernel reads are the read system calls of the process during one chart
 (/proc/self/io), which on Linux are the kernel reader's positioned reads.
 """
+import concurrent.futures
 import json
+import multiprocessing
 import os
 import pathlib
 import statistics
@@ -88,6 +92,40 @@ def charts_per_second(engine, threads, seconds=2.0):
     return sum(counts) / seconds
 
 
+def pool_charts_per_second(engine, threads, charts=3000):
+    chart = lambda i: engine.chart(MOMENTS[i % len(MOMENTS)], 51.5, -0.13)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=threads) as pool:
+        start = time.perf_counter()
+        for _ in pool.map(chart, range(charts)):
+            pass
+        return charts / (time.perf_counter() - start)
+
+
+WORKER_ENGINE = None
+
+
+def start_worker(kernel):
+    global WORKER_ENGINE
+    WORKER_ENGINE = pe.Engine([kernel])
+
+
+def worker_charts(first, count=100):
+    for i in range(first, first + count):
+        WORKER_ENGINE.chart(MOMENTS[i % len(MOMENTS)], 51.5, -0.13)
+    return count
+
+
+def process_charts_per_second(kernel, processes, batches=60):
+    # Worker processes that each answer their own requests, as a server's
+    # workers do; an Engine cannot be pickled, so each makes its own.
+    context = multiprocessing.get_context("forkserver")
+    with context.Pool(processes, initializer=start_worker, initargs=(kernel,)) as pool:
+        pool.map(worker_charts, range(2 * processes), chunksize=1)  # start and warm each
+        start = time.perf_counter()
+        charts = sum(pool.map(worker_charts, range(0, 100 * batches, 100), chunksize=1))
+        return charts / (time.perf_counter() - start)
+
+
 def main():
     kernel = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else EXCERPT
     before = rss_kib()
@@ -112,7 +150,12 @@ def main():
     for threads in (1, 2, 4, 8):
         rate = charts_per_second(engine, threads)
         one = one or rate
-        print(f"  {threads} thread(s): {rate:.0f} charts/s ({rate / one:.2f}x)")
+        pooled = pool_charts_per_second(engine, threads)
+        print(f"  {threads} thread(s): {rate:.0f} charts/s ({rate / one:.2f}x); "
+              f"a pool of {threads}, one chart per task: {pooled:.0f} ({pooled / one:.2f}x)")
+    for processes in (2, 4):
+        rate = process_charts_per_second(kernel, processes)
+        print(f"  {processes} worker processes: {rate:.0f} charts/s ({rate / one:.2f}x)")
     for i in range(1000):
         chart(i)
     print(f"resident memory: {before} KiB before the Engine, {after_engine} KiB after it, "
