@@ -74,6 +74,8 @@ def check_exports(wheel: pathlib.Path):
         with zipfile.ZipFile(wheel) as archive:
             names = [n for n in archive.namelist() if n.endswith(".so")]
             archive.extractall(folder, names)
+        if not names:
+            return [f"{wheel} holds no module"]
         faults = []
         for name in names:
             nm = subprocess.run(["nm", "-D", "--defined-only", str(pathlib.Path(folder, name))],
@@ -81,7 +83,7 @@ def check_exports(wheel: pathlib.Path):
             symbols = {line.split()[-1] for line in nm.stdout.splitlines() if line.strip()}
             if symbols != EXPORTS:
                 faults.append(f"{name} exports {sorted(symbols)}, not {sorted(EXPORTS)}")
-        return faults or ([] if names else [f"{wheel} holds no module"])
+        return faults
 
 
 def main() -> int:
